@@ -1,0 +1,16 @@
+#include "driver/channels.hpp"
+
+namespace latfit {
+
+void abort_run(Channels& channels, const report::Format& message,
+               std::initializer_list<report::Item> items, AbortMessage where) {
+  const std::string records = report::render(message, items);
+  channels.full.put(records);
+  if (where == AbortMessage::full_report_and_screen) {
+    channels.console.cls();
+    channels.screen.put(records);
+  }
+  throw RunAborted{};
+}
+
+}  // namespace latfit

@@ -1,0 +1,30 @@
+// The run's output channels, and the abort path every fatal condition of the program's own
+// takes: its message on the full report, then (for most) cls and the same message on the
+// screen channel, then the common exit.
+#pragma once
+
+#include <initializer_list>
+
+#include "console/console.hpp"
+#include "report/channel.hpp"
+#include "report/format.hpp"
+
+namespace latfit {
+
+struct Channels {
+  report::Channel& full;    // <name>.KVO
+  report::Channel& brief;   // <name>.KVR, the short report
+  report::Channel& screen;  // text lines of the screen channel (standard error)
+  console::Console& console;
+};
+
+// Thrown by abort_run; the driver catches it and takes the common exit (exit status 1).
+struct RunAborted {};
+
+enum class AbortMessage { full_report_and_screen, full_report_only };
+
+[[noreturn]] void abort_run(Channels& channels, const report::Format& message,
+                            std::initializer_list<report::Item> items,
+                            AbortMessage where = AbortMessage::full_report_and_screen);
+
+}  // namespace latfit

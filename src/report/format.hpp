@@ -1,0 +1,71 @@
+// The format-description notation: one interpreter, two directions.
+// A description such as "(1X,I4,17H REFLECTIONS READ)" is parsed once into a compact
+// program of elements; it then renders items into records or takes fields out of lines.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace latfit::report {
+
+class LineReader;
+
+// Four characters held in a 32-bit integer, its bytes in storage order, lowest first.
+struct Word {
+  std::int32_t bits;
+};
+
+// An output item: I takes int32, F and E take float, A takes text or a Word.
+using Item = std::variant<std::int32_t, float, std::string_view, Word>;
+
+// An input item: where a field read under I, F or A is stored.
+// A text target is a fixed-length buffer (the title's 80 characters, the name's 40).
+using Target = std::variant<std::int32_t*, float*, std::span<char>>;
+
+class Format {
+ public:
+  // Parses the description; a malformed one throws std::invalid_argument naming the fault.
+  explicit Format(std::string_view description);
+
+  struct Element;  // defined in the implementation
+  const std::vector<Element>& elements() const { return elements_; }
+  std::string_view description() const { return description_; }
+
+  Format(const Format&);
+  Format& operator=(const Format&);
+  Format(Format&&) noexcept;
+  Format& operator=(Format&&) noexcept;
+  ~Format();
+
+ private:
+  std::string description_;
+  std::vector<Element> elements_;
+};
+
+// Renders the description against the items and appends the records, each ending in CR LF.
+void render(std::string& out, const Format& format, std::span<const Item> items);
+std::string render(const Format& format, std::span<const Item> items);
+inline std::string render(const Format& format, std::initializer_list<Item> items) {
+  return render(format, std::span<const Item>(items.begin(), items.size()));
+}
+
+enum class ReadOutcome { done, end_of_file };
+
+// Reads one or more lines for the description and stores a field in each target in turn.
+// Running into the end of the file when a new line is needed returns end_of_file (targets
+// unchanged) when eof_allowed, and is a file-layer failure otherwise; so is a field that
+// cannot be read (FileLayerError, see failure.hpp).
+ReadOutcome read(LineReader& lines, const Format& format, std::span<const Target> targets,
+                 bool eof_allowed);
+inline ReadOutcome read(LineReader& lines, const Format& format,
+                        std::initializer_list<Target> targets, bool eof_allowed) {
+  return read(lines, format, std::span<const Target>(targets.begin(), targets.size()),
+              eof_allowed);
+}
+
+}  // namespace latfit::report

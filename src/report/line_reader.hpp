@@ -1,0 +1,42 @@
+// Input records of a text file: a line is the bytes up to the next CR that is directly
+// followed by LF. A lone CR is an ordinary character. A line that begins with 0x1A, or the
+// physical end of the file where a line would begin, is the end of the file. A last line
+// without its CR LF is a file-layer failure. The file is read in chunks, so memory stays
+// bounded however long the file is.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace latfit::report {
+
+class LineReader {
+ public:
+  // `name` is the file's name as the failure reports show it.
+  LineReader(std::string name, std::istream& in);
+
+  // The next line without its CR LF, or nullopt at the end of the file. The view stays valid
+  // until the next call.
+  std::optional<std::string_view> next();
+
+  const std::string& name() const { return name_; }
+  // 1-based number of the line last returned by next().
+  std::int64_t line_number() const { return line_number_; }
+
+ private:
+  bool fill();
+
+  std::string name_;
+  std::istream& in_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::string line_;
+  std::int64_t line_number_ = 0;
+  bool at_end_ = false;
+};
+
+}  // namespace latfit::report
