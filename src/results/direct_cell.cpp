@@ -1,0 +1,31 @@
+#include "results/direct_cell.hpp"
+
+#include "cell/direct_tensor.hpp"
+#include "cell/metric.hpp"
+#include "driver/idash.hpp"
+#include "report/channel.hpp"
+
+namespace latfit {
+
+void write_cells(Fit& fit, Channels& channels, Tencom& tencom) {
+  static const report::Format kReciprocalHeading("(1H ,33A4/20HRECIPROCAL ELEMENTS.)");
+  static const report::Format kSingular(
+      "(1X,63HRECIPROCAL METRIC TENSOR IS A SINGULAR MATRIX. CHECK YOUR DATA.)");
+  static const report::Format kDirectHeading("(33A4/16HDIRECT ELEMENTS.)");
+  const auto rule = idash_items();
+
+  report::write(channels.full, kReciprocalHeading, rule);
+  tencom.IPOW1 = -2;
+  tencom.IPOW2 = -1;
+  METRIC(tencom, channels);
+
+  if (!direct_tensor(fit.GMAT, tencom))
+    abort_run(channels, kSingular, {}, AbortMessage::full_report_only);
+
+  report::write(channels.full, kDirectHeading, rule);
+  tencom.IPOW1 = 2;
+  tencom.IPOW2 = 1;
+  METRIC(tencom, channels);
+}
+
+}  // namespace latfit
