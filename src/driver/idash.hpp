@@ -1,5 +1,4 @@
-// The rule of 132 dashes that separates the sections of the full report, held as the 33
-// four-character words of a "33A4" element.
+// The rule of 132 dashes, held as 33 four-character words and written with "33A4".
 #pragma once
 
 #include <array>
@@ -8,19 +7,12 @@
 
 namespace latfit {
 
-inline constexpr report::Word DASH_WORD{0x2D2D2D2D};  // "----"
+inline constexpr report::Word kDashWord{0x2d2d2d2d};  // "----"
 
 inline constexpr std::array<report::Word, 33> IDASH = [] {
-  std::array<report::Word, 33> words{};
-  words.fill(DASH_WORD);
-  return words;
+  std::array<report::Word, 33> rule{};
+  rule.fill(kDashWord);
+  return rule;
 }();
-
-// IDASH as the items of one statement.
-inline std::array<report::Item, 33> idash_items() {
-  std::array<report::Item, 33> items;
-  for (std::size_t i = 0; i < IDASH.size(); ++i) items[i] = IDASH[i];
-  return items;
-}
 
 }  // namespace latfit

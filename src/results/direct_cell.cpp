@@ -1,5 +1,8 @@
 #include "results/direct_cell.hpp"
 
+#include <array>
+#include <cstddef>
+
 #include "cell/direct_tensor.hpp"
 #include "cell/metric.hpp"
 #include "driver/idash.hpp"
@@ -12,7 +15,8 @@ void write_cells(Fit& fit, Channels& channels, Tencom& tencom) {
   static const report::Format kSingular(
       "(1X,63HRECIPROCAL METRIC TENSOR IS A SINGULAR MATRIX. CHECK YOUR DATA.)");
   static const report::Format kDirectHeading("(33A4/16HDIRECT ELEMENTS.)");
-  const auto rule = idash_items();
+  std::array<report::Item, 33> rule;
+  for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = IDASH[i];
 
   report::write(channels.full, kReciprocalHeading, rule);
   tencom.IPOW1 = -2;
