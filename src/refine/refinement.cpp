@@ -43,6 +43,7 @@ void observe(const Control& control, const Reflections& refl, Tencom& tencom, Re
     float c = 0.0f;
     if (control.ICORR < 0) c = qfac * (s * s);
     if (control.ICORR > 0) c = qfac * s;
+    // The design row; 2hk is (2h)k.
     tencom.PAR = {h * h, k * k, l * l, 2.0f * h * k, 2.0f * h * l, 2.0f * k * l, c};
     for (int p = 1; p <= 7; ++p) {
       const float wa = w * tencom.par(p);
