@@ -29,17 +29,7 @@ std::string f73(float x) {
   return s;
 }
 
-// These tests read printed lines; until the report interpreter is merged, render throws.
-class RefinementReport : public ::testing::Test {
- protected:
-  void SetUp() override {
-    try {
-      (void)report::render(report::Format("(1X)"), {});
-    } catch (const std::logic_error&) {
-      GTEST_SKIP() << "report interpreter not merged yet";
-    }
-  }
-};
+class RefinementReport : public ::testing::Test {};
 
 const char kChanged[] = " 2-THETA-ZERO HAS BEEN CHANGED BY THE AMOUNT OF";
 const char kCorrected[] = " 2-THETA corrected by  ";
