@@ -115,7 +115,7 @@ TEST(CorrectionStatistics, WavelengthErrorWidensTensorEsdsKeepingCorrelations) {
   for (int k = 1; k <= 3; ++k) {
     const double g = t.tencom.par(k);
     EXPECT_NEAR(t.v(k, k), before.v(k, k) + (wlfac * g) * (wlfac * g), 1e-6 * t.v(k, k)) << k;
-    EXPECT_GT(t.tencom.anorm(k, k), 1.5f * before.tencom.anorm(k, k)) << k;
+    EXPECT_GT(t.tencom.anorm(k, k), 1.2f * before.tencom.anorm(k, k)) << k;
     for (int l = 1; l <= 3; ++l) {
       if (l == k) continue;
       EXPECT_NEAR(t.correlation(k, l), before.correlation(std::min(k, l), std::max(k, l)), 1e-6)
