@@ -151,13 +151,12 @@ TEST(ObservationTable, SeveralReflectionsAndTheirStatistics) {
 TEST(ObservationTable, ExactFitGivesZeroErrorAndZeroAverages) {
   // g = 1/16 makes every Q exact in binary; the observed angles are the true ones.
   TableRun t({0.0625f, 0.0625f, 0.0625f, 0.0f, 0.0f, 0.0f, 0.0f}, 0, 0.0f, 1);
-  for (int n : {1, 2, 3, 4}) {
-    const float h = n == 4 ? 2.0f : 1.0f, k = n >= 2 && n <= 3 ? 1.0f : 0.0f,
-                l = n == 3 ? 1.0f : 0.0f;
-    const float q = 0.0625f * (h * h + k * k + l * l);
+  const float indices[4][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}};
+  for (const auto& hkl : indices) {
+    const float q = 0.0625f * (hkl[0] * hkl[0] + hkl[1] * hkl[1] + hkl[2] * hkl[2]);
     const double theta = std::asin(std::sqrt(static_cast<double>(q / kQfacCu)));
-    t.add(h, k, l, static_cast<float>(2.0 * theta * 180.0 / std::numbers::pi), 0.05f, kQfacCu, q,
-          5.0f);
+    const auto two_theta = static_cast<float>(2.0 * theta * 180.0 / std::numbers::pi);
+    t.add(hkl[0], hkl[1], hkl[2], two_theta, 0.05f, kQfacCu, q, 5.0f);
   }
   t.run();
 
@@ -298,23 +297,15 @@ TEST(ObservationTable, HeadingsOnceAndRowsAlternateBetweenReports) {
   std::int32_t headings = 0;
   write_observation_table(t.control, t.reflections, t.refinement, t.tencom, channels, headings,
                           t.fit);
-  EXPECT_EQ(log,
-            "FB"
-            "FBB"
-            "FB"
-            "FB"
-            "FBB");
+  // Introductions FB, headings FBB, two rows FB FB, statistics FBB.
+  EXPECT_EQ(log, "FBFBBFBFBFBB");
   EXPECT_EQ(headings, 1);
 
   // A count already at 1 writes no headings.
   log.clear();
   write_observation_table(t.control, t.reflections, t.refinement, t.tencom, channels, headings,
                           t.fit);
-  EXPECT_EQ(log,
-            "FB"
-            "FB"
-            "FB"
-            "FBB");
+  EXPECT_EQ(log, "FBFBFBFBB");
   EXPECT_EQ(headings, 1);
 }
 
