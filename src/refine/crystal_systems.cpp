@@ -1,5 +1,6 @@
 #include "refine/crystal_systems.hpp"
 
+#include <cstddef>
 
 namespace latfit {
 
