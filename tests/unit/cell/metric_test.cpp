@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,6 @@ struct Reports {
   Channels channels{full, brief, screen, console};
 };
 
-// Until the report interpreter is in the tree, rendering throws and the text is not checked.
-bool run_metric(Tencom& tencom, Reports& reports) {
-  try {
-    METRIC(tencom, reports.channels);
-  } catch (const std::logic_error&) {
-    return false;
-  }
-  return true;
-}
-
 TEST(Metric, CubicReciprocalCellGoesToTheFullReportOnly) {
   Tencom t;
   for (int k = 1; k <= 3; ++k) t.par(k) = 0.04f;
@@ -41,7 +30,7 @@ TEST(Metric, CubicReciprocalCellGoesToTheFullReportOnly) {
   t.IPOW1 = -2;
   t.IPOW2 = -1;
   Reports reports;
-  if (!run_metric(t, reports)) GTEST_SKIP() << "report interpreter not built";
+  METRIC(t, reports.channels);
   EXPECT_EQ(
       reports.full.text,
       lines(
@@ -95,7 +84,7 @@ TEST(Metric, DirectCellWritesBothReports) {
   t.IPOW1 = 2;
   t.IPOW2 = 1;
   Reports reports;
-  if (!run_metric(t, reports)) GTEST_SKIP() << "report interpreter not built";
+  METRIC(t, reports.channels);
   EXPECT_EQ(
       reports.full.text,
       lines(
@@ -149,7 +138,7 @@ TEST(Metric, NegativeVariancePrintsUndefinedFieldsAndGoesOn) {
   t.IPOW1 = -2;
   t.IPOW2 = -1;
   Reports reports;
-  if (!run_metric(t, reports)) GTEST_SKIP() << "report interpreter not built";
+  METRIC(t, reports.channels);
   EXPECT_EQ(
       reports.full.text,
       lines(

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,18 +34,7 @@ void fill(Fit& fit, const Tencom& t) {
   }
 }
 
-// Until the report interpreter is in the tree, rendering throws and the text is not checked.
-bool render_available() {
-  try {
-    report::render(report::Format("(1X)"), {});
-  } catch (const std::logic_error&) {
-    return false;
-  }
-  return true;
-}
-
 TEST(WriteCells, CubicReciprocalAndDirectSections) {
-  if (!render_available()) GTEST_SKIP() << "report interpreter not built";
   Tencom t;
   for (int k = 1; k <= 3; ++k) t.par(k) = 0.04f;
   for (int i = 1; i <= 3; ++i)
@@ -143,7 +131,6 @@ TEST(WriteCells, CubicReciprocalAndDirectSections) {
 }
 
 TEST(WriteCells, SingularReciprocalTensorEndsAfterTheReciprocalSection) {
-  if (!render_available()) GTEST_SKIP() << "report interpreter not built";
   Tencom t;
   t.par(2) = t.par(3) = 0.04f;
   t.anorm(2, 2) = t.anorm(3, 3) = 1.0e-8f;
