@@ -1,1 +1,12 @@
-int main() { return 0; }
+// latfit: lattice parameter refinement from an indexed powder pattern.
+#include <iostream>
+
+#include "console/console.hpp"
+#include "driver/run.hpp"
+#include "driver/screen_channel.hpp"
+
+int main() {
+  latfit::console::Console console;
+  latfit::ScreenChannel screen(std::cerr);
+  return latfit::run_latfit(console, screen);
+}

@@ -38,8 +38,8 @@ class Console {
   void putcur(int row, int column, int page, int& status);
   void scroll(int direction, int lines, int top, int left, int bottom, int right, int blank,
               int& status);
-  void wchars(int page, std::string_view text, int count, int foreground, int background,
-              int blink, int& status);
+  void wchars(int page, std::string_view text, int count, int foreground, int background, int blink,
+              int& status);
 
   int mode() const { return mode_; }
   int columns() const { return columns_; }

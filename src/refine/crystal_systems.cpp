@@ -1,6 +1,5 @@
 #include "refine/crystal_systems.hpp"
 
-
 namespace latfit {
 
 namespace {

@@ -14,6 +14,8 @@ class FileLayerError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] inline void fail_file_layer(const std::string& report) { throw FileLayerError(report); }
+[[noreturn]] inline void fail_file_layer(const std::string& report) {
+  throw FileLayerError(report);
+}
 
 }  // namespace latfit::report

@@ -64,8 +64,7 @@ ReadOutcome read(LineReader& lines, const Format& format, std::span<const Target
                  bool eof_allowed);
 inline ReadOutcome read(LineReader& lines, const Format& format,
                         std::initializer_list<Target> targets, bool eof_allowed) {
-  return read(lines, format, std::span<const Target>(targets.begin(), targets.size()),
-              eof_allowed);
+  return read(lines, format, std::span<const Target>(targets.begin(), targets.size()), eof_allowed);
 }
 
 }  // namespace latfit::report

@@ -4,7 +4,11 @@
 namespace latfit::report {
 
 LineReader::LineReader(std::string name, std::istream& in) : name_(std::move(name)), in_(in) {}
-std::optional<std::string_view> LineReader::next() { return std::nullopt; }
-bool LineReader::fill() { return false; }
+std::optional<std::string_view> LineReader::next() {
+  return std::nullopt;
+}
+bool LineReader::fill() {
+  return false;
+}
 
 }  // namespace latfit::report
