@@ -8,5 +8,6 @@
 int main() {
   latfit::console::Console console;
   latfit::ScreenChannel screen(std::cerr);
-  return latfit::run_latfit(console, screen);
+  latfit::DiskFiles files;
+  return latfit::run_latfit(files, console, screen);
 }

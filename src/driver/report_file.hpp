@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "report/channel.hpp"
+#include "driver/files.hpp"
 
 namespace latfit {
 
-class ReportFile : public report::Channel {
+class ReportFile : public ReportChannel {
  public:
   explicit ReportFile(std::string path) : path_(std::move(path)) {}
   ReportFile(const ReportFile&) = delete;
@@ -19,10 +19,8 @@ class ReportFile : public report::Channel {
   ~ReportFile() override;
 
   void put(std::string_view records) override;
-  // Writes out the buffer; a failure is a file-layer failure.
-  void flush();
-  // Closes the file, reporting a failed write as a file-layer failure.
-  void close();
+  void flush() override;
+  void close() override;
 
   const std::string& path() const { return path_; }
 

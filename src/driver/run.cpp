@@ -1,16 +1,12 @@
 #include "driver/run.hpp"
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "cell/tencom.hpp"
 #include "driver/channels.hpp"
 #include "driver/idash.hpp"
-#include "driver/report_file.hpp"
 #include "driver/startup_screen.hpp"
 #include "input/data_file.hpp"
 #include "input/problem.hpp"
@@ -26,14 +22,6 @@
 namespace latfit {
 
 namespace {
-
-// Opens a file for reading; a missing file, a directory or an unreadable one gives nullopt.
-bool open_for_reading(const std::string& path, std::ifstream& in) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
-  in.open(path, std::ios::binary);
-  return in.is_open();
-}
 
 std::string trimmed_name(const std::array<char, 40>& pname) {
   std::size_t length = pname.size();
@@ -68,8 +56,8 @@ void compute(report::LineReader& input, Channels& channels, RunData& run) {
 
 }  // namespace
 
-int run_latfit(console::Console& console, report::Channel& screen) {
-  std::optional<ReportFile> full, brief;
+int run_latfit(Files& files, console::Console& console, report::Channel& screen) {
+  std::unique_ptr<ReportChannel> full, brief;
   // The common exit: cls, then every open file closed so each report ends with its last record.
   auto common_exit = [&](int status) {
     console.cls();
@@ -81,26 +69,26 @@ int run_latfit(console::Console& console, report::Channel& screen) {
   try {
     draw_startup_screen(console);
 
-    std::ifstream memory_stream;
-    if (!open_for_reading("darvelo.mem", memory_stream)) {
+    const auto memory_stream = files.open_for_reading("darvelo.mem");
+    if (!memory_stream) {
       show_error_screen(console);
       return common_exit(kAborted);
     }
-    report::LineReader memory("darvelo.mem", memory_stream);
+    report::LineReader memory("darvelo.mem", *memory_stream);
     std::array<char, 40> pname;
     static const report::Format kName("(a40)");
     report::read(memory, kName, {std::span<char>(pname)}, false);
     show_problem_name(console, pname);
 
     const std::string name = trimmed_name(pname);
-    std::ifstream input_stream;
-    if (!open_for_reading(name + ".KVI", input_stream)) {
+    const auto input_stream = files.open_for_reading(name + ".KVI");
+    if (!input_stream) {
       show_error_screen(console);
       return common_exit(kAborted);
     }
-    report::LineReader input(name + ".KVI", input_stream);
-    full.emplace(name + ".KVO");
-    brief.emplace(name + ".KVR");
+    report::LineReader input(name + ".KVI", *input_stream);
+    full = files.report(name + ".KVO");
+    brief = files.report(name + ".KVR");
 
     Channels channels{*full, *brief, screen, console};
     auto run = std::make_unique<RunData>();

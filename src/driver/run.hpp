@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/console.hpp"
+#include "driver/files.hpp"
 #include "report/channel.hpp"
 
 namespace latfit {
@@ -12,8 +13,8 @@ enum ExitStatus : int {
   kFileLayerFailure = 255,
 };
 
-// Runs latfit in the current directory, drawing on `console` and writing the screen
-// channel's lines to `screen`. Returns the exit status.
-int run_latfit(console::Console& console, report::Channel& screen);
+// Runs latfit over `files` (the current directory for the program), drawing on `console` and
+// writing the screen channel's lines to `screen`. Returns the exit status.
+int run_latfit(Files& files, console::Console& console, report::Channel& screen);
 
 }  // namespace latfit
