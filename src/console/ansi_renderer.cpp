@@ -1,0 +1,124 @@
+#include "console/ansi_renderer.hpp"
+
+#include <sys/ioctl.h>  // for ioctl, TIOCGWINSZ
+
+#include <algorithm>  // for min
+
+#include "console/cp437.hpp"
+
+namespace latfit::console {
+
+namespace {
+
+constexpr std::string_view ESC = "\x1b[";
+
+// The PC palette numbers blue as 1 and red as 4, ANSI the other way round.
+int ansi_colour(int pc_colour) {
+  return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
+}
+
+void move_to(int row, int column, std::string& out) {
+  out += ESC;
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(column + 1);
+  out += 'H';
+}
+
+}  // namespace
+
+std::optional<TerminalSize> terminal_size(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return TerminalSize{size.ws_row, size.ws_col};
+}
+
+AnsiRenderer::AnsiRenderer(std::ostream& out, TerminalSize size) : out_(out), size_(size) {}
+
+void AnsiRenderer::begin() {
+  if (active_) return;
+  active_ = true;
+  shown_valid_ = false;
+  attribute_ = -1;
+  parked_.reset();
+  out_ << ESC << "?1049h";
+  out_.flush();
+}
+
+void AnsiRenderer::end() {
+  if (!active_) return;
+  active_ = false;
+  out_ << ESC << "0m" << ESC << "2J" << ESC << "?1049l";
+  out_.flush();
+}
+
+void AnsiRenderer::bell() {
+  out_ << '\a';
+}
+
+void AnsiRenderer::select_attribute(std::uint8_t attribute, std::string& out) {
+  if (attribute == attribute_) return;
+  attribute_ = attribute;
+  const int foreground = attribute & 0x0F, background = (attribute >> 4) & 0x07;
+  out += ESC;
+  out += "0;";
+  out += std::to_string((foreground < 8 ? 30 : 90) + ansi_colour(foreground & 7));
+  out += ';';
+  out += std::to_string(40 + ansi_colour(background));
+  if ((attribute & 0x80) != 0) out += ";5";
+  out += 'm';
+}
+
+void AnsiRenderer::draw_cells(const Console& console, std::string& out) {
+  const int rows = std::min(Console::ROWS, size_.rows);
+  const int columns = std::min(console.columns(), size_.columns);
+  const int page = console.active_page();
+  for (int row = 0; row < rows; ++row) {
+    int column = 0;
+    while (column < columns) {
+      const auto changed = [&](int c) {
+        return !shown_valid_ ||
+               console.cell(row, c, page) !=
+                   shown_[static_cast<std::size_t>(row * Console::MAX_COLUMNS + c)];
+      };
+      if (!changed(column)) {
+        ++column;
+        continue;
+      }
+      // One address per run of changed cells; the run stops at the terminal's width, so
+      // the terminal never wraps a line on its own.
+      move_to(row, column, out);
+      for (; column < columns && changed(column); ++column) {
+        const Cell& cell = console.cell(row, column, page);
+        select_attribute(cell.attribute, out);
+        out += glyph_utf8(cell.character);
+        shown_[static_cast<std::size_t>(row * Console::MAX_COLUMNS + column)] = cell;
+      }
+    }
+  }
+  shown_valid_ = true;
+}
+
+void AnsiRenderer::flush(const Console& console) {
+  if (active_) {
+    std::string out;
+    draw_cells(console, out);
+    // Leave the terminal cursor where the console's is, as the PC screen shows it.
+    const Console::Cursor cursor = console.cursor(console.active_page());
+    const bool fits = cursor.row < size_.rows && cursor.column < size_.columns;
+    if (!out.empty() || parked_ != cursor) {
+      if (fits) {
+        move_to(cursor.row, cursor.column, out);
+        parked_ = cursor;
+      } else {
+        parked_.reset();
+      }
+    }
+    out_ << out;
+  }
+  out_.flush();
+}
+
+}  // namespace latfit::console

@@ -1,0 +1,54 @@
+// Shows the console on an ANSI/VT terminal: the alternate screen, cursor addressing, SGR
+// colours and UTF-8 glyphs, redrawing only the cells that changed since the last flush.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "console/console.hpp"
+#include "console/renderer.hpp"
+
+namespace latfit::console {
+
+struct TerminalSize {
+  int rows = Console::ROWS;
+  int columns = Console::MAX_COLUMNS;
+};
+
+// The size of the terminal on a file descriptor; nullopt when it is no terminal (or
+// reports no size).
+std::optional<TerminalSize> terminal_size(int fd);
+
+class AnsiRenderer final : public Renderer {
+ public:
+  // Draws on `out`, clipped to a terminal of `size`: what lies beyond it is not drawn.
+  explicit AnsiRenderer(std::ostream& out, TerminalSize size = {});
+  ~AnsiRenderer() override { end(); }
+  AnsiRenderer(const AnsiRenderer&) = delete;
+  AnsiRenderer& operator=(const AnsiRenderer&) = delete;
+
+  // Switch to the terminal's alternate screen; the next flush draws every visible cell.
+  void begin();
+  // Clear and leave the alternate screen, giving the user's screen back as it was.
+  void end();
+
+  void flush(const Console& console) override;
+  void bell() override;
+
+ private:
+  void draw_cells(const Console& console, std::string& out);
+  void select_attribute(std::uint8_t attribute, std::string& out);
+
+  std::ostream& out_;
+  TerminalSize size_;
+  bool active_ = false;
+  // What the terminal shows, so unchanged cells are not sent again.
+  std::array<Cell, Console::ROWS * Console::MAX_COLUMNS> shown_{};
+  bool shown_valid_ = false;
+  int attribute_ = -1;  // the terminal's current drawing attribute, -1 when unknown
+  std::optional<Console::Cursor> parked_;  // where the terminal cursor was left
+};
+
+}  // namespace latfit::console
