@@ -7,6 +7,7 @@
 #include "cell/tencom.hpp"
 #include "driver/channels.hpp"
 #include "driver/idash.hpp"
+#include "driver/run_screen.hpp"
 #include "driver/startup_screen.hpp"
 #include "input/data_file.hpp"
 #include "input/problem.hpp"
@@ -56,13 +57,16 @@ void compute(report::LineReader& input, Channels& channels, RunData& run) {
 
 }  // namespace
 
-int run_latfit(Files& files, console::Console& console, report::Channel& screen) {
+int run_latfit(Files& files, RunScreen& screen) {
+  console::Console& console = screen.console();
   std::unique_ptr<ReportChannel> full, brief;
   // The common exit: cls, then every open file closed so each report ends with its last record.
   auto common_exit = [&](int status) {
+    screen.dump();
     console.cls();
     if (full) full->close();
     if (brief) brief->close();
+    screen.leave();
     return status;
   };
 
@@ -71,7 +75,7 @@ int run_latfit(Files& files, console::Console& console, report::Channel& screen)
 
     const auto memory_stream = files.open_for_reading("darvelo.mem");
     if (!memory_stream) {
-      show_error_screen(console);
+      screen.fatal_messages() += show_error_screen(console);
       return common_exit(kAborted);
     }
     report::LineReader memory("darvelo.mem", *memory_stream);
@@ -83,14 +87,14 @@ int run_latfit(Files& files, console::Console& console, report::Channel& screen)
     const std::string name = trimmed_name(pname);
     const auto input_stream = files.open_for_reading(name + ".KVI");
     if (!input_stream) {
-      show_error_screen(console);
+      screen.fatal_messages() += show_error_screen(console);
       return common_exit(kAborted);
     }
     report::LineReader input(name + ".KVI", *input_stream);
     full = files.report(name + ".KVO");
     brief = files.report(name + ".KVR");
 
-    Channels channels{*full, *brief, screen, console};
+    Channels channels{*full, *brief, screen.text(), console, &screen.fatal_messages()};
     auto run = std::make_unique<RunData>();
     try {
       compute(input, channels, *run);
@@ -100,12 +104,14 @@ int run_latfit(Files& files, console::Console& console, report::Channel& screen)
     return common_exit(kNormalEnd);
   } catch (const report::FileLayerError& failure) {
     // No common exit: the report lines already written are kept, the run ends at once.
+    const std::string failure_report = std::string(failure.what()) + "\r\n";
     try {
       if (full) full->flush();
       if (brief) brief->flush();
     } catch (const report::FileLayerError&) {
     }
-    screen.put(std::string(failure.what()) + "\r\n");
+    screen.dump();
+    screen.leave(failure_report);
     return kFileLayerFailure;
   }
 }

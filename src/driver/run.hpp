@@ -1,9 +1,8 @@
 // The road of one run, from the start-up screen to the common exit.
 #pragma once
 
-#include "console/console.hpp"
 #include "driver/files.hpp"
-#include "report/channel.hpp"
+#include "driver/run_screen.hpp"
 
 namespace latfit {
 
@@ -13,8 +12,8 @@ enum ExitStatus : int {
   kFileLayerFailure = 255,
 };
 
-// Runs latfit over `files` (the current directory for the program), drawing on `console` and
-// writing the screen channel's lines to `screen`. Returns the exit status.
-int run_latfit(Files& files, console::Console& console, report::Channel& screen);
+// Runs latfit over `files` (the current directory for the program) on `screen`.
+// Returns the exit status.
+int run_latfit(Files& files, RunScreen& screen);
 
 }  // namespace latfit

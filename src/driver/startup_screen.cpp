@@ -54,12 +54,14 @@ void show_problem_name(console::Console& console, const std::array<char, 40>& pn
   console.LOCATE(11, 18, 7, line, kWidth);
 }
 
-void show_error_screen(console::Console& console) {
+std::string show_error_screen(console::Console& console) {
   console.cls();
   console.beepit();
-  std::string line = "   Problems with name or input file   !!!";
+  const std::string message = "   Problems with name or input file   !!!";
+  std::string line = message;
   line.resize(kWidth, ' ');
   console.LOCATE(10, 12, 12, line, kWidth);
+  return message + "\r\n";
 }
 
 }  // namespace latfit

@@ -28,10 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       float real;
       std::memcpy(&real, &bits, 4);
       switch (bits & 3) {
-        case 0: items.emplace_back(bits); break;
-        case 1: items.emplace_back(real); break;
-        case 2: items.emplace_back(std::string_view(rest).substr(i, 4)); break;
-        default: items.emplace_back(latfit::report::Word{bits}); break;
+        case 0:
+          items.emplace_back(bits);
+          break;
+        case 1:
+          items.emplace_back(real);
+          break;
+        case 2:
+          items.emplace_back(std::string_view(rest).substr(i, 4));
+          break;
+        default:
+          items.emplace_back(latfit::report::Word{bits});
+          break;
       }
     }
     std::string records;
