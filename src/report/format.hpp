@@ -32,9 +32,11 @@ class Format {
   // Parses the description; a malformed one throws std::invalid_argument naming the fault.
   explicit Format(std::string_view description);
 
-  struct Element;  // defined in the implementation
+  struct Element;  // defined in report/format_program.hpp
   const std::vector<Element>& elements() const { return elements_; }
   std::string_view description() const { return description_; }
+  // The characters of every literal text, each element holding its offset and length here.
+  std::string_view literals() const { return literals_; }
 
   Format(const Format&);
   Format& operator=(const Format&);
@@ -44,6 +46,7 @@ class Format {
 
  private:
   std::string description_;
+  std::string literals_;
   std::vector<Element> elements_;
 };
 
@@ -57,9 +60,10 @@ inline std::string render(const Format& format, std::initializer_list<Item> item
 enum class ReadOutcome { done, end_of_file };
 
 // Reads one or more lines for the description and stores a field in each target in turn.
-// Running into the end of the file when a new line is needed returns end_of_file (targets
-// unchanged) when eof_allowed, and is a file-layer failure otherwise; so is a field that
-// cannot be read (FileLayerError, see failure.hpp).
+// Running into the end of the file when a new line is needed returns end_of_file when
+// eof_allowed (the targets of that line and of later ones are left unchanged), and is a
+// file-layer failure otherwise; so is a field that cannot be read (FileLayerError, see
+// failure.hpp).
 ReadOutcome read(LineReader& lines, const Format& format, std::span<const Target> targets,
                  bool eof_allowed);
 inline ReadOutcome read(LineReader& lines, const Format& format,

@@ -1,14 +1,79 @@
-// Placeholder until the line reader lands.
 #include "report/line_reader.hpp"
+
+#include <cstring>  // for memchr, memmove
+
+#include "report/failure.hpp"
 
 namespace latfit::report {
 
-LineReader::LineReader(std::string name, std::istream& in) : name_(std::move(name)), in_(in) {}
-std::optional<std::string_view> LineReader::next() {
-  return std::nullopt;
-}
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr char kEndOfFile = 0x1A;
+
+}  // namespace
+
+LineReader::LineReader(std::string name, std::istream& in)
+    : name_(std::move(name)), in_(in), buffer_(kChunk) {}
+
+// Keeps the unread bytes, moved to the front, and reads more after them; the buffer grows
+// only when a single line fills it.
 bool LineReader::fill() {
-  return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+  const auto got = static_cast<std::size_t>(in_.gcount());
+  end_ += got;
+  return got > 0;
+}
+
+std::optional<std::string_view> LineReader::next() {
+  if (at_end_) return std::nullopt;
+  if (begin_ == end_ && !fill()) {
+    at_end_ = true;
+    return std::nullopt;
+  }
+  if (buffer_[begin_] == kEndOfFile) {
+    at_end_ = true;
+    return std::nullopt;
+  }
+  std::size_t scan = begin_;  // where the search for CR goes on
+  for (;;) {
+    const char* data = buffer_.data();
+    const void* cr = std::memchr(data + scan, '\r', end_ - scan);
+    if (cr != nullptr) {
+      const auto p = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+      if (p + 1 < end_) {
+        if (data[p + 1] == '\n') {
+          const std::string_view line(data + begin_, p - begin_);
+          begin_ = p + 2;
+          ++line_number_;
+          return line;
+        }
+        scan = p + 1;  // a lone CR is an ordinary character
+        continue;
+      }
+      scan = p;  // a CR at the end of the bytes read: look again once the next byte is in
+    } else {
+      scan = end_;
+    }
+    const std::size_t offset = scan - begin_;
+    if (!fill()) break;
+    scan = begin_ + offset;
+  }
+  const std::string_view rest(buffer_.data() + begin_, end_ - begin_);
+  at_end_ = true;
+  const std::string where = name_ + ", line " + std::to_string(line_number_ + 1) + ": ";
+  if (rest.find('\n') != std::string_view::npos) {
+    fail_file_layer(where + (line_number_ == 0
+                                 ? "the file's lines end in LF only, not CR LF"
+                                 : "the lines from here on end in LF only, not CR LF"));
+  }
+  fail_file_layer(where + "the last line has no CR LF at its end");
 }
 
 }  // namespace latfit::report

@@ -34,7 +34,6 @@ class LineReader {
   std::istream& in_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
-  std::string line_;
   std::int64_t line_number_ = 0;
   bool at_end_ = false;
 };

@@ -1,0 +1,150 @@
+// Input direction: fields are taken out of the lines of a LineReader.
+#include <stdexcept>  // for invalid_argument
+
+#include "report/failure.hpp"
+#include "report/format_walk.hpp"
+#include "report/line_reader.hpp"
+#include "report/read_number.hpp"
+
+namespace latfit::report {
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+class FieldReader {
+ public:
+  FieldReader(LineReader& lines, const Format& format, std::span<const Target> targets,
+              bool eof_allowed)
+      : lines_(lines), format_(format), targets_(targets), eof_allowed_(eof_allowed) {}
+
+  bool at_end() const { return at_end_; }
+
+  void skip(std::int32_t n) { column_ += static_cast<std::size_t>(n); }
+  void text(std::string_view characters) { column_ += characters.size(); }
+  bool next_record() {
+    const std::optional<std::string_view> line = lines_.next();
+    if (!line) {
+      if (!eof_allowed_) {
+        fail_file_layer(lines_.name() + ", line " + std::to_string(lines_.line_number() + 1) +
+                        ": the file ends before this line (needed for " +
+                        std::string(format_.description()) + ")");
+      }
+      at_end_ = true;
+      return false;
+    }
+    line_ = *line;
+    column_ = 0;
+    return true;
+  }
+
+  void datum(const Format::Element& e, std::size_t index) {
+    const Target& target = targets_[index];
+    switch (e.op) {
+      case Op::integer:
+        if (auto* const* p = std::get_if<std::int32_t*>(&target)) {
+          const Field f = numeric_field(e.width);
+          check(read_integer(f.text, **p), f, e, "an integer");
+          return;
+        }
+        break;
+      case Op::fixed:
+      case Op::exponent:
+        if (auto* const* p = std::get_if<float*>(&target)) {
+          const Field f = numeric_field(e.width);
+          check(read_real(f.text, e.digits, **p), f, e, "a number");
+          return;
+        }
+        break;
+      case Op::chars:
+        if (const auto* p = std::get_if<std::span<char>>(&target)) return characters(e.width, *p);
+        break;
+      default:
+        break;
+    }
+    static constexpr const char* kKinds[] = {"an integer", "a real", "a text"};
+    throw std::invalid_argument("format description \"" + std::string(format_.description()) +
+                                "\": target " + std::to_string(index + 1) + " is " +
+                                kKinds[target.index()] + ", which " + element_name(e) +
+                                " cannot read");
+  }
+
+ private:
+  struct Field {
+    std::string_view text;
+    std::size_t first, last;  // 1-based columns read, the ending comma not included
+  };
+
+  // The next `width` columns, or those up to a comma within them; the part beyond the end
+  // of the line reads as blanks, which the numeric fields ignore anyway.
+  Field numeric_field(std::int32_t width) {
+    const std::size_t start = column_;
+    const std::size_t end = start + static_cast<std::size_t>(width);
+    std::string_view text;
+    if (start < line_.size()) text = line_.substr(start, end - start);
+    const std::size_t comma = text.find(',');
+    if (comma != std::string_view::npos) {
+      text = text.substr(0, comma);
+      column_ = start + comma + 1;
+      return {text, start + 1, start + comma};
+    }
+    column_ = end;
+    return {text, start + 1, end};
+  }
+
+  void check(FieldStatus status, const Field& f, const Format::Element& e, const char* kind) const {
+    if (status == FieldStatus::ok) return;
+    std::string where = lines_.name() + ", line " + std::to_string(lines_.line_number());
+    where += f.first == f.last
+                 ? ", column " + std::to_string(f.first)
+                 : ", columns " + std::to_string(f.first) + "-" + std::to_string(f.last);
+    std::string found(1, '"');
+    found.append(trimmed(f.text));
+    found.push_back('"');
+    if (status == FieldStatus::out_of_range) {
+      fail_file_layer(where + ": " + found + " is outside the 32-bit integer range (" +
+                      element_name(e) + ")");
+    }
+    fail_file_layer(where + ": " + found + " is not " + kind + " (" + element_name(e) + ")");
+  }
+
+  // Aw into L characters: the rightmost L of the w columns, or the w columns and blanks.
+  void characters(std::int32_t width, std::span<char> out) {
+    const std::size_t w = width == 0 ? out.size() : static_cast<std::size_t>(width);
+    const std::size_t from = w > out.size() ? column_ + w - out.size() : column_;
+    const std::size_t taken = w < out.size() ? w : out.size();
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const std::size_t p = from + k;
+      out[k] = k < taken && p < line_.size() ? line_[p] : ' ';
+    }
+    column_ += w;
+  }
+
+  LineReader& lines_;
+  const Format& format_;
+  std::span<const Target> targets_;
+  bool eof_allowed_;
+  bool at_end_ = false;
+  std::string_view line_;
+  std::size_t column_ = 0;
+};
+
+}  // namespace
+
+ReadOutcome read(LineReader& lines, const Format& format, std::span<const Target> targets,
+                 bool eof_allowed) {
+  FieldReader reader(lines, format, targets, eof_allowed);
+  // Every statement reads at least its first line, even with nothing to store.
+  if (reader.next_record()) walk(format, targets.size(), reader);
+  return reader.at_end() ? ReadOutcome::end_of_file : ReadOutcome::done;
+}
+
+}  // namespace latfit::report
