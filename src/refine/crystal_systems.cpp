@@ -1,5 +1,7 @@
 #include "refine/crystal_systems.hpp"
 
+#include <cstddef>
+
 namespace latfit {
 
 namespace {
