@@ -31,6 +31,17 @@ def reciprocal_metric(a, b, c, alpha, beta, gamma):
     return inv
 
 
+def allowed(lattice, h, k, l):
+    """Reflection conditions of the lattice centring."""
+    if lattice == "I":
+        return (h + k + l) % 2 == 0
+    if lattice == "F":
+        return h % 2 == k % 2 == l % 2
+    if lattice == "C":
+        return (h + k) % 2 == 0
+    return True
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("name")
@@ -47,6 +58,7 @@ def main():
     p.add_argument("--max-2theta", type=float, default=90.0)
     p.add_argument("--hmax", type=int, default=4)
     p.add_argument("--count", type=int, default=25, help="largest number of reflections")
+    p.add_argument("--lattice", default="P", choices="PICF", help="centring of the lattice")
     p.add_argument("--esd", type=float, default=0.0, help="e.s.d. column (0: none given)")
     args = p.parse_args()
 
@@ -54,11 +66,12 @@ def main():
     rng = random.Random(args.seed)
     seen = set()
     cards = []
-    rng_hkl = range(-args.hmax, args.hmax + 1)
+    # Descending, so that of the indices sharing an angle the largest come first (1 0 0, not -1 0 0).
+    rng_hkl = range(args.hmax, -args.hmax - 1, -1)
     for h in rng_hkl:
         for k in rng_hkl:
             for l in rng_hkl:
-                if (h, k, l) == (0, 0, 0):
+                if (h, k, l) == (0, 0, 0) or not allowed(args.lattice, h, k, l):
                     continue
                 q = sum(gs[i][j] * x * y for i, x in enumerate((h, k, l))
                         for j, y in enumerate((h, k, l)))
