@@ -9,6 +9,7 @@ void abort_run(Channels& channels, const report::Format& message,
   if (where == AbortMessage::full_report_and_screen) {
     channels.console.cls();
     channels.screen.put(records);
+    if (channels.fatal_messages != nullptr) channels.fatal_messages->append(records);
   }
   throw RunAborted{};
 }

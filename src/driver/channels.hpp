@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "console/console.hpp"
 #include "report/channel.hpp"
@@ -16,6 +17,8 @@ struct Channels {
   report::Channel& brief;   // <name>.KVR, the short report
   report::Channel& screen;  // text lines of the screen channel (standard error)
   console::Console& console;
+  // When set, the abort messages are kept here too, to be shown again after the run.
+  std::string* fatal_messages = nullptr;
 };
 
 // Thrown by abort_run; the driver catches it and takes the common exit (exit status 1).

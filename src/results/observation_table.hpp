@@ -13,7 +13,7 @@ namespace latfit {
 
 // `headings_written` is the run's count of table headings (0 at the start of the run).
 void write_observation_table(const Control& control, const Reflections& reflections,
-                             const Refinement& refinement, const Tencom& tencom,
-                             Channels& channels, std::int32_t& headings_written, Fit& fit);
+                             const Refinement& refinement, const Tencom& tencom, Channels& channels,
+                             std::int32_t& headings_written, Fit& fit);
 
 }  // namespace latfit

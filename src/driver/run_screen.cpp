@@ -1,0 +1,65 @@
+#include "driver/run_screen.hpp"
+
+#include <fstream>
+
+#include "console/screen_dump.hpp"
+
+namespace latfit {
+
+RunScreen::RunScreen(std::ostream& standard_error, console::AnsiRenderer* terminal,
+                     std::string dump_path)
+    : standard_error_(standard_error), terminal_(terminal), dump_path_(std::move(dump_path)) {
+  if (terminal_ != nullptr) {
+    terminal_->begin();
+    console_.set_renderer(terminal_);
+  }
+}
+
+void RunScreen::Text::put(std::string_view records) {
+  screen_.write_into_display(records);
+  if (screen_.terminal_ == nullptr) {
+    screen_.standard_error_.write(records.data(), static_cast<std::streamsize>(records.size()));
+    screen_.standard_error_.flush();
+  }
+}
+
+// As a text console shows lines: CR returns to the first column, LF goes down a row and
+// scrolls the screen up at the bottom.
+void RunScreen::write_into_display(std::string_view records) {
+  int status = 0;
+  while (!records.empty()) {
+    const std::size_t run = records.find_first_of("\r\n");
+    const std::string_view text = records.substr(0, run);
+    if (!text.empty()) console_.wchars(0, text, static_cast<int>(text.size()), 7, 0, 0, status);
+    if (run == std::string_view::npos) break;
+    const auto cursor = console_.cursor(0);
+    if (records[run] == '\r') {
+      console_.putcur(cursor.row + 1, 1, 0, status);
+    } else if (cursor.row + 1 < console::Console::ROWS) {
+      console_.putcur(cursor.row + 2, cursor.column + 1, 0, status);
+    } else {
+      console_.scroll(1, 1, 1, 1, console::Console::ROWS, console_.columns(), 7, status);
+    }
+    records.remove_prefix(run + 1);
+  }
+}
+
+void RunScreen::dump() {
+  if (dump_path_.empty()) return;
+  std::ofstream out(dump_path_, std::ios::binary);
+  out << console::dump_utf8(console_);
+}
+
+void RunScreen::leave(std::string_view failure_report) {
+  if (left_) return;
+  left_ = true;
+  if (terminal_ != nullptr) {
+    console_.set_renderer(nullptr);
+    terminal_->end();
+    standard_error_ << fatal_;
+  }
+  standard_error_ << failure_report;
+  standard_error_.flush();
+}
+
+}  // namespace latfit

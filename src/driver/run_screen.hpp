@@ -1,0 +1,58 @@
+// The run's screen: the console the program draws on, the screen channel's text lines, and,
+// when standard error is a terminal, the drawing of the console on it.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "console/ansi_renderer.hpp"
+#include "console/console.hpp"
+#include "report/channel.hpp"
+
+namespace latfit {
+
+class RunScreen {
+ public:
+  // `terminal` draws the console on standard error; null when standard error is no terminal.
+  // A non-empty `dump_path` asks for the display's text just before the run ends.
+  RunScreen(std::ostream& standard_error, console::AnsiRenderer* terminal,
+            std::string dump_path = {});
+  RunScreen(const RunScreen&) = delete;
+  RunScreen& operator=(const RunScreen&) = delete;
+
+  console::Console& console() { return console_; }
+  // The screen channel: its lines are written into the display at its cursor, and to
+  // standard error as lines when no terminal shows the display.
+  report::Channel& text() { return text_; }
+  // Messages that say why the run stopped, shown again once the display is gone.
+  std::string& fatal_messages() { return fatal_; }
+
+  // The test hook: the display's text into the dump file, if one was asked for.
+  void dump();
+  // Leaves the terminal's alternate screen and shows the fatal messages on the normal screen.
+  // A failure report (file layer) is written there too. Only the first call does anything.
+  void leave(std::string_view failure_report = {});
+
+ private:
+  class Text : public report::Channel {
+   public:
+    explicit Text(RunScreen& screen) : screen_(screen) {}
+    void put(std::string_view records) override;
+
+   private:
+    RunScreen& screen_;
+  };
+
+  void write_into_display(std::string_view records);
+
+  std::ostream& standard_error_;
+  console::AnsiRenderer* terminal_;
+  std::string dump_path_;
+  console::Console console_;
+  Text text_{*this};
+  std::string fatal_;
+  bool left_ = false;
+};
+
+}  // namespace latfit

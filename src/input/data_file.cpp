@@ -1,0 +1,90 @@
+#include "input/data_file.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "report/format.hpp"
+
+namespace latfit {
+
+namespace {
+
+void write_header(const Control& control, Channels& channels) {
+  static const report::Format kHeader(
+      "(1X,28HLATTICE CONSTANT REFINEMENT./17H THE SYMMETRY IS ,3A4/18H THE WAVELENGTH IS,"
+      "F10.5,27H ANGSTROM WITH AN E.S.D. OF,F10.5)");
+  const std::size_t name = 3 * static_cast<std::size_t>(control.ISYM - 1);
+  report::write(channels.full, kHeader,
+                {SYMNAM[name], SYMNAM[name + 1], SYMNAM[name + 2], control.WAVEL, control.SWAVEL});
+}
+
+void write_correction_line(const Control& control, Channels& channels) {
+  static const report::Format kQCorrection(
+      "(1X,97HCORRECTION TO Q-VALUE PROPORTIONAL TO (4/(LAMBDA**2))*SIN(2-THETA)**2 TO BE "
+      "REFINED. (ICORR = -1))");
+  static const report::Format kZeroCorrection(
+      "(1X,51H2-THETA-ZERO TO BE REFINED WITH A STARTING VALUE OF,F7.3)");
+  if (control.ICORR < 0) report::write(channels.full, kQCorrection, {});
+  if (control.ICORR > 0) report::write(channels.full, kZeroCorrection, {control.ZERO2T});
+}
+
+}  // namespace
+
+void read_data_file(report::LineReader& in, Channels& channels, Control& control,
+                    Constraints& constraints, Reflections& reflections) {
+  static const report::Format kTitle("(A80)");
+  report::read(in, kTitle, {std::span<char>(control.TITLE)}, false);
+  const std::string_view title(control.TITLE.data(), control.TITLE.size());
+  report::write(channels.full, kTitle, {title});
+  report::write(channels.brief, kTitle, {title});
+
+  static const report::Format kControl("(2I5,3F10.5)");
+  report::read(in, kControl,
+               {&control.ICORR, &control.ISYM, &control.WAVEL, &control.SWAVEL, &control.ZERO2T},
+               false);
+  control.NCYC = 1;
+  if (control.ISYM < 1 || control.ISYM > 9) {
+    static const report::Format kInvalid("(1X,43HINVALID SYMMETRY INDICATOR, JOB TERMINATED.)");
+    abort_run(channels, kInvalid, {});
+  }
+  write_header(control, channels);
+  write_correction_line(control, channels);
+  if (control.ICORR > 0) control.NCYC = control.ICORR;
+  constraints = select_constraints(control.ISYM);
+  control.QFAC0 = 4.0f / (control.WAVEL * control.WAVEL);
+
+  static const report::Format kCard("(15X,3F4.0,3F10.6)");
+  static const report::Format kCapacity(
+      "(1X,14HONLY THE FIRST,I4,79H REFLECTIONS ARE USED. YOU MAY, HOWEVER, CHANGE THE "
+      "DIMENSIONS OF THIS PROGRAM.)");
+  std::int32_t accepted = 0;
+  bool capacity_reported = false;
+  reflections.NREF = 0;
+  for (;;) {
+    float h = 0.0f, k = 0.0f, l = 0.0f, two_theta = 0.0f, esd = 0.0f, lambda = 0.0f;
+    if (report::read(in, kCard, {&h, &k, &l, &two_theta, &esd, &lambda}, true) ==
+        report::ReadOutcome::end_of_file)
+      break;
+    if (two_theta <= 0.0f) continue;  // a card without an angle leaves no trace
+    // The count is a 32-bit integer; it stops at its largest value rather than overflow.
+    if (accepted < std::numeric_limits<std::int32_t>::max()) ++accepted;
+    if (accepted > MAXREF) {
+      if (!capacity_reported) {
+        report::write(channels.full, kCapacity, {MAXREF});
+        capacity_reported = true;
+      }
+      continue;
+    }
+    const std::size_t i = static_cast<std::size_t>(accepted - 1);
+    reflections.HKL[i] = {h, k, l};
+    reflections.TTOBS[i] = two_theta;
+    reflections.SIGTT[i] = esd > 0.0f ? esd : 0.1f;
+    reflections.QFAC[i] = lambda > 0.0f ? 4.0f / (lambda * lambda) : control.QFAC0;
+  }
+  static const report::Format kCount("(1X,I4,17H REFLECTIONS READ)");
+  report::write(channels.full, kCount, {accepted});
+  reflections.NREF = std::min(accepted, MAXREF);
+}
+
+}  // namespace latfit

@@ -1,0 +1,84 @@
+#include "harness.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace latfit::e2e {
+
+Sandbox::Sandbox() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "latfit-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+}
+
+Sandbox::~Sandbox() {
+  std::error_code error;
+  // Tests may make folders read-only; give the rights back before removing.
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, error);
+  std::filesystem::remove_all(dir_, error);
+}
+
+void Sandbox::write(const std::string& name, const std::string& bytes) const {
+  const auto path = dir_ / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::optional<std::string> Sandbox::read(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Sandbox::exists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / name);
+}
+
+RunResult Sandbox::run(const std::map<std::string, std::string>& env) const {
+  const auto screen_path = dir_.string() + "/.screen";
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(127);
+    const int err = open(screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int nul = open("/dev/null", O_RDWR);
+    if (err < 0 || nul < 0) _exit(127);
+    dup2(nul, 0);
+    dup2(nul, 1);
+    dup2(err, 2);
+    for (const auto& [key, value] : env) setenv(key.c_str(), value.c_str(), 1);
+    execl(LATFIT_BINARY, "latfit", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  RunResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  std::ifstream in(screen_path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  result.screen = text.str();
+  std::filesystem::remove(screen_path);
+  return result;
+}
+
+std::string crlf_lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace latfit::e2e

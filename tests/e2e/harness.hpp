@@ -1,0 +1,38 @@
+// Runs the latfit binary in a fresh temporary directory and reads what it left there.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace latfit::e2e {
+
+struct RunResult {
+  int status = -1;     // exit status, or -1 when the process did not exit normally
+  std::string screen;  // everything written to standard error
+};
+
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::optional<std::string> read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+  // Runs latfit with its working directory here; `env` adds environment variables.
+  RunResult run(const std::map<std::string, std::string>& env = {}) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// A data file from lines: each line gets its CR LF.
+std::string crlf_lines(std::initializer_list<std::string> lines);
+
+}  // namespace latfit::e2e

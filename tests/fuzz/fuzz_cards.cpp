@@ -1,0 +1,28 @@
+// The card reader over a whole data file held in memory.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "console/console.hpp"
+#include "driver/channels.hpp"
+#include "input/data_file.hpp"
+#include "report/failure.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  latfit::report::LineReader lines("FUZZ.KVI", in);
+  latfit::report::StringChannel full, brief, screen;
+  latfit::console::Console console;
+  latfit::Channels channels{full, brief, screen, console};
+  latfit::Control control;
+  latfit::Constraints constraints;
+  latfit::Reflections reflections;
+  try {
+    latfit::read_data_file(lines, channels, control, constraints, reflections);
+  } catch (const latfit::RunAborted&) {
+  } catch (const latfit::report::FileLayerError&) {
+  }
+  if (reflections.NREF < 0 || reflections.NREF > latfit::MAXREF) __builtin_trap();
+  return 0;
+}
