@@ -1,5 +1,6 @@
 // Fw.d and Ew.d fields. The digits come from the exact value of the real, at most nine of
 // them significant; the rounding drops an exact half.
+#include <bit>    // for bit_cast
 #include <cmath>  // for isnan, isinf
 
 #include "report/exact_decimal.hpp"
@@ -50,10 +51,69 @@ char digit_char(int d) {
   return static_cast<char>('0' + d);
 }
 
+// The common case of Fw.d without the long digit string: |x|·10^d = m·5^d·2^(e+d) is an
+// integer quotient and an exact remainder in 64 bits when d is small, and the rounding rule
+// needs no more than comparing the remainder with the half. Gives up (false) when the value
+// might need more than nine significant digits or does not fit.
+bool scaled_fast(float x, std::int32_t d, std::uint64_t& scaled) {
+  static constexpr std::uint64_t kPow5[] = {1,    5,     25,    125,    625,
+                                            3125, 15625, 78125, 390625, 1953125};
+  if (d > 9) return false;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7fffffffU;
+  const std::uint32_t biased = bits >> 23;
+  std::uint64_t m = bits & 0x7fffffU;
+  int e = -149;
+  if (biased != 0) {
+    m |= 0x800000U;
+    e = static_cast<int>(biased) - 150;
+  }
+  const std::uint64_t n = m * kPow5[d];  // below 2^46
+  const int shift = e + d;
+  std::uint64_t q = 0;  // n is far below the half of 2^-shift when that reaches 2^64
+  bool up = false;
+  if (shift >= 0) {
+    if (shift > 17) return false;
+    q = n << shift;
+  } else if (-shift < 64) {
+    const int k = -shift;
+    q = n >> k;
+    const std::uint64_t rest = n & ((std::uint64_t{1} << k) - 1);
+    up = rest > std::uint64_t{1} << (k - 1);
+  }
+  if (q >= 1000000000) return false;
+  scaled = q + (up ? 1 : 0);
+  return true;
+}
+
+int decimal_length(std::uint64_t v) {
+  int n = 0;
+  for (; v != 0; v /= 10) ++n;
+  return n;
+}
+
 }  // namespace
 
 void put_fixed(std::string& out, std::int32_t width, std::int32_t digits, float value) {
   if (put_special(out, width, value)) return;
+  if (std::uint64_t scaled; scaled_fast(value, digits, scaled)) {
+    static constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+    const std::uint64_t unit = kPow10[digits];
+    const std::uint64_t integer = scaled / unit;
+    const std::int32_t integer_digits = decimal_length(integer);
+    const std::int32_t length = integer_digits + 1 + digits;
+    if (!put_lead(out, width, length, integer_digits == 0, value < 0, scaled == 0)) return;
+    char text[24];
+    char* p = text + sizeof text;
+    std::uint64_t v = scaled;
+    for (std::int32_t j = 0; j < digits; ++j, v /= 10) *--p = digit_char(static_cast<int>(v % 10));
+    *--p = '.';
+    for (std::int32_t j = 0; j < integer_digits; ++j, v /= 10) {
+      *--p = digit_char(static_cast<int>(v % 10));
+    }
+    out.append(p, text + sizeof text);
+    return;
+  }
   Decimal x = exact_decimal(value);
   if (x.count > 0) {
     const int shown = x.point + digits;
