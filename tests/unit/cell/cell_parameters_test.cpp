@@ -6,22 +6,13 @@
 #include <limits>
 
 #include "cell/direct_tensor.hpp"
+#include "examples.hpp"
 
 namespace latfit {
 namespace {
 
-Tencom cubic_reciprocal() {
-  Tencom t;
-  for (int k = 1; k <= 3; ++k) t.par(k) = 0.04f;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t.anorm(i, j) = 1.0e-8f;
-  t.IPOW1 = -2;
-  t.IPOW2 = -1;
-  return t;
-}
-
 TEST(CellParameters, CubicReciprocalCell) {
-  Tencom t = cubic_reciprocal();
+  Tencom t = cell_test::cubic_reciprocal();
   report::StringChannel screen;
   const CellParameters cell = cell_parameters(t, screen);
 
@@ -48,7 +39,7 @@ TEST(CellParameters, CubicReciprocalCell) {
 }
 
 TEST(CellParameters, LeavesTensorMatrixRowSevenAndLastColumnsUnchanged) {
-  Tencom t = cubic_reciprocal();
+  Tencom t = cell_test::cubic_reciprocal();
   t.par(7) = 0.125f;
   for (int j = 1; j <= 14; ++j) t.anorm(7, j) = static_cast<float>(j);
   for (int i = 1; i <= 6; ++i) {
@@ -70,13 +61,7 @@ TEST(CellParameters, LeavesTensorMatrixRowSevenAndLastColumnsUnchanged) {
 }
 
 TEST(CellParameters, DirectMonoclinicCell) {
-  Tencom t;
-  const float g[6] = {25.0f, 36.0f, 49.0f, 0.0f, -3.5f, 0.0f};
-  const float v[6] = {1.0e-4f, 2.0e-4f, 3.0e-4f, 0.0f, 4.0e-5f, 0.0f};
-  for (int k = 1; k <= 6; ++k) {
-    t.par(k) = g[k - 1];
-    t.anorm(k, k) = v[k - 1];
-  }
+  Tencom t = cell_test::monoclinic_direct();
   report::StringChannel screen;
   const CellParameters cell = cell_parameters(t, screen);
 
@@ -120,7 +105,7 @@ TEST(CellParameters, CleansOnlyCosineCovariancesOfNoiseSize) {
 }
 
 TEST(CellParameters, NegativeVarianceGivesUndefinedEsdsAndClearedCorrelations) {
-  Tencom t = cubic_reciprocal();
+  Tencom t = cell_test::cubic_reciprocal();
   t.anorm(1, 2) = t.anorm(2, 1) = t.anorm(1, 3) = t.anorm(3, 1) = 0.0f;
   t.anorm(1, 1) = -1.0e-8f;
   report::StringChannel screen;

@@ -3,91 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "console/console.hpp"
+#include "../support/step_channels.hpp"
+#include "examples.hpp"
 
 namespace latfit {
 namespace {
 
-std::string lines(const std::vector<std::string>& records) {
-  std::string text;
-  for (const std::string& record : records) text += record + "\r\n";
-  return text;
-}
-
-struct Reports {
-  report::StringChannel full, brief, screen;
-  console::Console console;
-  Channels channels{full, brief, screen, console};
-};
+using support::crlf_lines;
 
 TEST(Metric, CubicReciprocalCellGoesToTheFullReportOnly) {
-  Tencom t;
-  for (int k = 1; k <= 3; ++k) t.par(k) = 0.04f;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t.anorm(i, j) = 1.0e-8f;
-  t.IPOW1 = -2;
-  t.IPOW2 = -1;
-  Reports reports;
+  Tencom t = cell_test::cubic_reciprocal();
+  support::StepChannels reports;
   METRIC(t, reports.channels);
-  EXPECT_EQ(
-      reports.full.text,
-      lines(
-          {" METRIC TENSOR ELEMENTS AND THEIR E.S.D-S LISTED IN THE ORDER 11, 22, 33, 12, 13, 23 "
-           "IN A**-2",
-           "  0.400000E-01  0.400000E-01  0.400000E-01  0.000000E+00  0.000000E+00  0.000000E+00",
-           "  0.100000E-03  0.100000E-03  0.100000E-03  0.000000E+00  0.000000E+00  "
-           "0.000000E+00VARIANCE-COVARIANCE AND CORRELATION MATRICES",
-           "  0.100000E-07  0.100000E-07  0.100000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.100000E-07  0.100000E-07  0.100000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.100000E-07  0.100000E-07  0.100000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 1.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 1.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 0.0000 1.0000",
-           " VECTORS IN A**-1  -- A, B, C, COSA, COSB, COSC, ALPHA, BETA, GAMMA, AND THEIR E.S.D-S",
-           "      0.200000      0.200000      0.200000      0.000000      0.000000      0.000000   "
-           "  90.000000     90.000000     90.000000",
-           "      0.000250      0.000250      0.000250      0.000000      0.000000      0.000000   "
-           "   0.000000      0.000000      0.000000",
-           "VARIANCE-COVARIANCE AND CORRELATION MATRICES",
-           "  0.625000E-07  0.625000E-07  0.625000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.625000E-07  0.625000E-07  0.625000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.625000E-07  0.625000E-07  0.625000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 1.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 1.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 0.0000 1.0000"}));
+  EXPECT_EQ(reports.full.text, crlf_lines(cell_test::cubic_reciprocal_section()));
   EXPECT_EQ(reports.brief.text, "");
   EXPECT_EQ(reports.screen.text, "");
 }
 
 TEST(Metric, DirectCellWritesBothReports) {
-  Tencom t;
-  const float g[6] = {25.0f, 36.0f, 49.0f, 0.0f, -3.5f, 0.0f};
-  const float v[6] = {1.0e-4f, 2.0e-4f, 3.0e-4f, 0.0f, 4.0e-5f, 0.0f};
-  for (int k = 1; k <= 6; ++k) {
-    t.par(k) = g[k - 1];
-    t.anorm(k, k) = v[k - 1];
-  }
+  Tencom t = cell_test::monoclinic_direct();
   t.IPOW1 = 2;
   t.IPOW2 = 1;
-  Reports reports;
+  support::StepChannels reports;
   METRIC(t, reports.channels);
   EXPECT_EQ(
       reports.full.text,
-      lines(
+      crlf_lines(
           {" METRIC TENSOR ELEMENTS AND THEIR E.S.D-S LISTED IN THE ORDER 11, 22, 33, 12, 13, 23 "
            "IN A** 2",
            "  0.250000E+02  0.360000E+02  0.490000E+02  0.000000E+00 -0.350000E+01  0.000000E+00",
@@ -123,25 +65,23 @@ TEST(Metric, DirectCellWritesBothReports) {
            "      0.1095 0.0000 0.0968 0.0000 1.0000 0.0000",
            "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
            "      0.0000 0.0000 0.0000 0.0000 0.0000 1.0000"}));
-  EXPECT_EQ(reports.brief.text,
-            lines({"", "Vectors  -- A, B, C, ALPHA, BETA, GAMMA  and  their  e.s.d\"s  ",
-                   "     5.00000     6.00000     7.00000    90.00000    95.73917    90.00000",
-                   "     0.00100     0.00118     0.00124     0.00000     0.01052     0.00000"}));
+  EXPECT_EQ(
+      reports.brief.text,
+      crlf_lines({"", "Vectors  -- A, B, C, ALPHA, BETA, GAMMA  and  their  e.s.d\"s  ",
+                  "     5.00000     6.00000     7.00000    90.00000    95.73917    90.00000",
+                  "     0.00100     0.00118     0.00124     0.00000     0.01052     0.00000"}));
   EXPECT_EQ(reports.screen.text, "");
 }
 
 TEST(Metric, NegativeVariancePrintsUndefinedFieldsAndGoesOn) {
-  Tencom t;
-  for (int k = 1; k <= 3; ++k) t.par(k) = 0.04f;
+  Tencom t = cell_test::cubic_reciprocal_elements();
   t.anorm(1, 1) = -1.0e-8f;
   t.anorm(2, 2) = t.anorm(3, 3) = 1.0e-8f;
-  t.IPOW1 = -2;
-  t.IPOW2 = -1;
-  Reports reports;
+  support::StepChannels reports;
   METRIC(t, reports.channels);
   EXPECT_EQ(
       reports.full.text,
-      lines(
+      crlf_lines(
           {" METRIC TENSOR ELEMENTS AND THEIR E.S.D-S LISTED IN THE ORDER 11, 22, 33, 12, 13, 23 "
            "IN A**-2",
            "  0.400000E-01  0.400000E-01  0.400000E-01  0.000000E+00  0.000000E+00  0.000000E+00",

@@ -6,16 +6,13 @@
 #include <sstream>
 #include <string>
 
+#include "../support/step_channels.hpp"
 #include "report/failure.hpp"
 
 namespace latfit {
 namespace {
 
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
+using support::crlf_lines;
 
 // A reflection card: 15 label columns, the three indices in 12 columns, then 2-theta, its
 // e.s.d. and the card's own wavelength, each in 10 columns; empty trailing fields are left off.
@@ -35,10 +32,7 @@ std::string padded(std::string text, std::size_t width = 80) {
   return text;
 }
 
-struct DataFile : testing::Test {
-  report::StringChannel full, brief, screen;
-  console::Console console;
-  Channels channels{full, brief, screen, console};
+struct DataFile : testing::Test, support::StepChannels {
   Control control;
   Constraints constraints;
   Reflections reflections;
@@ -51,7 +45,7 @@ struct DataFile : testing::Test {
 };
 
 TEST_F(DataFile, ControlCardWithMissingFieldsAndTheQCorrection) {
-  read(crlf({"A TITLE", "   -1    5   1.54056"}));
+  read(crlf_lines({"A TITLE", "   -1    5   1.54056"}));
   EXPECT_EQ(control.ICORR, -1);
   EXPECT_EQ(control.ISYM, 5);
   EXPECT_EQ(control.WAVEL, 1.54056f);
@@ -60,9 +54,10 @@ TEST_F(DataFile, ControlCardWithMissingFieldsAndTheQCorrection) {
   EXPECT_EQ(control.NCYC, 1);
   EXPECT_EQ(control.QFAC0, 4.0f / (1.54056f * 1.54056f));
   EXPECT_EQ(reflections.NREF, 0);
-  EXPECT_EQ(full.text,
-            padded("A TITLE") + "\r\n" +
-                crlf({" LATTICE CONSTANT REFINEMENT.", " THE SYMMETRY IS ORTHORHOMBIC",
+  EXPECT_EQ(
+      full.text,
+      padded("A TITLE") + "\r\n" +
+          crlf_lines({" LATTICE CONSTANT REFINEMENT.", " THE SYMMETRY IS ORTHORHOMBIC",
                       " THE WAVELENGTH IS   1.54056 ANGSTROM WITH AN E.S.D. OF   0.00000",
                       " CORRECTION TO Q-VALUE PROPORTIONAL TO (4/(LAMBDA**2))*SIN(2-THETA)**2 TO "
                       "BE REFINED. (ICORR = -1)",
@@ -72,13 +67,13 @@ TEST_F(DataFile, ControlCardWithMissingFieldsAndTheQCorrection) {
 }
 
 TEST_F(DataFile, AnyNegativeIcorrPrintsTheSameLine) {
-  read(crlf({"T", "   -5    1   1.54056"}));
+  read(crlf_lines({"T", "   -5    1   1.54056"}));
   EXPECT_NE(full.text.find("TO BE REFINED. (ICORR = -1)\r\n"), std::string::npos);
   EXPECT_EQ(control.NCYC, 1);
 }
 
 TEST_F(DataFile, PositiveIcorrRefinesTheZeroWithThatManyCycles) {
-  read(crlf({"T", "    3    6   1.54056   0.00010   0.02000"}));
+  read(crlf_lines({"T", "    3    6   1.54056   0.00010   0.02000"}));
   EXPECT_EQ(control.NCYC, 3);
   EXPECT_NE(full.text.find(" THE SYMMETRY IS TETRAGONAL  \r\n"
                            " THE WAVELENGTH IS   1.54056 ANGSTROM WITH AN E.S.D. OF   0.00010\r\n"
@@ -88,19 +83,19 @@ TEST_F(DataFile, PositiveIcorrRefinesTheZeroWithThatManyCycles) {
 }
 
 TEST_F(DataFile, NoCorrectionLineForIcorrZero) {
-  read(crlf({"T", "    0    9   1.54056"}));
+  read(crlf_lines({"T", "    0    9   1.54056"}));
   EXPECT_NE(full.text.find(" THE SYMMETRY IS CUBIC       \r\n THE WAVELENGTH IS"),
             std::string::npos);
   EXPECT_EQ(full.text.find("REFINED"), std::string::npos);
 }
 
 TEST_F(DataFile, ReflectionCardsAndTheirDefaults) {
-  read(crlf({"T", "    0    5   1.54056",
-             card("   1   1   1", "30.990000"),  // filled only to column 37
-             card("   2   0   0", "   0.0000"),  // zero angle: skipped, not counted
-             card("   2   1   0", ""),           // blank angle: skipped
-             card("  -1  2.   3", "40.5", "-0.05", "-1.0"),
-             card("   0   0   4", "50.25", "0.02", "1.54439")}));
+  read(crlf_lines({"T", "    0    5   1.54056",
+                   card("   1   1   1", "30.990000"),  // filled only to column 37
+                   card("   2   0   0", "   0.0000"),  // zero angle: skipped, not counted
+                   card("   2   1   0", ""),           // blank angle: skipped
+                   card("  -1  2.   3", "40.5", "-0.05", "-1.0"),
+                   card("   0   0   4", "50.25", "0.02", "1.54439")}));
   ASSERT_EQ(reflections.NREF, 3);
   EXPECT_EQ(reflections.HKL[0], (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
   EXPECT_EQ(reflections.TTOBS[0], 30.99f);
@@ -115,13 +110,13 @@ TEST_F(DataFile, ReflectionCardsAndTheirDefaults) {
 }
 
 TEST_F(DataFile, MillerIndicesAreRealsAsRead) {
-  read(crlf({"T", "    0    1   1.54056", card(" 0.5-1.5 2.2", "30.000")}));
+  read(crlf_lines({"T", "    0    1   1.54056", card(" 0.5-1.5 2.2", "30.000")}));
   ASSERT_EQ(reflections.NREF, 1);
   EXPECT_EQ(reflections.HKL[0], (std::array<float, 3>{0.5f, -1.5f, 2.2f}));
 }
 
 TEST_F(DataFile, MoreCardsThanTheTableHoldsAreCountedAndDropped) {
-  std::string text = crlf({"T", "    0    9   1.54056"});
+  std::string text = crlf_lines({"T", "    0    9   1.54056"});
   for (int i = 1; i <= 250; ++i) {
     char card[64];
     std::snprintf(card, sizeof card, "%5d          %4d   0   0%10.4f\r\n", i, i, 10.0 + i * 0.1);
@@ -144,9 +139,9 @@ TEST_F(DataFile, InvalidSymmetryEndsTheRun) {
     full.text.clear();
     brief.text.clear();
     screen.text.clear();
-    EXPECT_THROW(
-        read(crlf({"T", std::string("    0") + code + "   1.54056", card("   1   0   0", "10")})),
-        RunAborted);
+    EXPECT_THROW(read(crlf_lines({"T", std::string("    0") + code + "   1.54056",
+                                  card("   1   0   0", "10")})),
+                 RunAborted);
     const std::string message = " INVALID SYMMETRY INDICATOR, JOB TERMINATED.\r\n";
     EXPECT_EQ(full.text, padded("T") + "\r\n" + message);
     EXPECT_EQ(brief.text, padded("T") + "\r\n");
@@ -155,17 +150,17 @@ TEST_F(DataFile, InvalidSymmetryEndsTheRun) {
 }
 
 TEST_F(DataFile, TheFirstAndLastSystemsAreAccepted) {
-  read(crlf({"T", "    0    1   1.54056"}));
+  read(crlf_lines({"T", "    0    1   1.54056"}));
   EXPECT_NE(full.text.find(" THE SYMMETRY IS TRICLINIC   \r\n"), std::string::npos);
   EXPECT_EQ(constraints.IDEP, (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
   full.text.clear();
-  read(crlf({"T", "    0    9   1.54056"}));
+  read(crlf_lines({"T", "    0    9   1.54056"}));
   EXPECT_EQ(constraints.IDEP, (std::array<std::int32_t, 5>{2, 3, 4, 5, 6}));
 }
 
 TEST_F(DataFile, AFileEndingBeforeTheControlCardIsAFileLayerFailure) {
   try {
-    read(crlf({"ONLY A TITLE"}));
+    read(crlf_lines({"ONLY A TITLE"}));
     FAIL() << "no failure";
   } catch (const report::FileLayerError& failure) {
     EXPECT_NE(std::string(failure.what()).find("TEST.KVI"), std::string::npos) << failure.what();
@@ -175,7 +170,7 @@ TEST_F(DataFile, AFileEndingBeforeTheControlCardIsAFileLayerFailure) {
 
 TEST_F(DataFile, AnUnreadableFieldIsAFileLayerFailureNamingIt) {
   try {
-    read(crlf({"T", "    0    9   1.54056", card("   1   1   1", "  12.3x")}));
+    read(crlf_lines({"T", "    0    9   1.54056", card("   1   1   1", "  12.3x")}));
     FAIL() << "no failure";
   } catch (const report::FileLayerError& failure) {
     const std::string what = failure.what();

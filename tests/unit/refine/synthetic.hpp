@@ -6,9 +6,8 @@
 #include <cmath>  // for sin, asin, sqrt
 #include <cstdint>
 
-#include "console/console.hpp"
+#include "../support/step_channels.hpp"
 #include "refine/refinement.hpp"
-#include "report/channel.hpp"
 
 namespace latfit::refine_test {
 
@@ -58,10 +57,7 @@ struct Synthetic {
   }
 };
 
-struct Problem {
-  report::StringChannel full, brief, screen;
-  console::Console console;
-  Channels channels{full, brief, screen, console};
+struct Problem : support::StepChannels {
   Control control;
   Tencom tencom;
   Refinement result;

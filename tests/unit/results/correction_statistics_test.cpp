@@ -6,22 +6,19 @@
 #include <cmath>
 #include <string>
 
+#include "../support/step_channels.hpp"
+
 namespace latfit {
 namespace {
 
 // The statistics step on a Tencom whose inverse (columns 8-14) is filled by hand.
-struct StatisticsRun {
+struct StatisticsRun : support::StepChannels {
   Control control;
   Refinement refinement;
   Fit fit;
   Tencom tencom;
-  report::StringChannel full, brief, screen;
-  console::Console console;
 
-  void run() {
-    Channels channels{full, brief, screen, console};
-    write_correction_statistics(control, refinement, fit, channels, tencom);
-  }
+  void run() { write_correction_statistics(control, refinement, fit, channels, tencom); }
   // The correlation coefficient of elements k and l of V.
   double v(int k, int l) const { return static_cast<double>(tencom.anorm(k, l)); }
   double correlation(int k, int l) const { return v(k, l) / std::sqrt(v(k, k) * v(l, l)); }

@@ -3,26 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "console/console.hpp"
+#include "../cell/examples.hpp"
+#include "../support/step_channels.hpp"
 
 namespace latfit {
 namespace {
 
-std::string lines(const std::vector<std::string>& records) {
-  std::string text;
-  for (const std::string& record : records) text += record + "\r\n";
-  return text;
-}
+using support::crlf_lines;
 
 const std::string kDashes(132, '-');
-
-struct Reports {
-  report::StringChannel full, brief, screen;
-  console::Console console;
-  Channels channels{full, brief, screen, console};
-};
 
 // g as the observation table leaves it: the full symmetric matrix in columns 1-3.
 void fill(Fit& fit, const Tencom& t) {
@@ -35,96 +25,37 @@ void fill(Fit& fit, const Tencom& t) {
 }
 
 TEST(WriteCells, CubicReciprocalAndDirectSections) {
-  Tencom t;
-  for (int k = 1; k <= 3; ++k) t.par(k) = 0.04f;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t.anorm(i, j) = 1.0e-8f;
+  Tencom t = cell_test::cubic_reciprocal();
   Fit fit;
   fill(fit, t);
-  Reports reports;
+  support::StepChannels reports;
   write_cells(fit, reports.channels, t);
 
   EXPECT_EQ(
       reports.full.text,
-      lines(
-          {" " + kDashes,
-           "RECIPROCAL ELEMENTS.",
-           " METRIC TENSOR ELEMENTS AND THEIR E.S.D-S LISTED IN THE ORDER 11, 22, 33, 12, 13, 23 "
-           "IN A**-2",
-           "  0.400000E-01  0.400000E-01  0.400000E-01  0.000000E+00  0.000000E+00  0.000000E+00",
-           "  0.100000E-03  0.100000E-03  0.100000E-03  0.000000E+00  0.000000E+00  "
-           "0.000000E+00VARIANCE-COVARIANCE AND CORRELATION MATRICES",
-           "  0.100000E-07  0.100000E-07  0.100000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.100000E-07  0.100000E-07  0.100000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.100000E-07  0.100000E-07  0.100000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 1.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 1.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 0.0000 1.0000",
-           " VECTORS IN A**-1  -- A, B, C, COSA, COSB, COSC, ALPHA, BETA, GAMMA, AND THEIR E.S.D-S",
-           "      0.200000      0.200000      0.200000      0.000000      0.000000      0.000000   "
-           "  90.000000     90.000000     90.000000",
-           "      0.000250      0.000250      0.000250      0.000000      0.000000      0.000000   "
-           "   0.000000      0.000000      0.000000",
-           "VARIANCE-COVARIANCE AND CORRELATION MATRICES",
-           "  0.625000E-07  0.625000E-07  0.625000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.625000E-07  0.625000E-07  0.625000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.625000E-07  0.625000E-07  0.625000E-07  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 1.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 1.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 0.0000 1.0000",
-           kDashes,
-           "DIRECT ELEMENTS.",
-           " METRIC TENSOR ELEMENTS AND THEIR E.S.D-S LISTED IN THE ORDER 11, 22, 33, 12, 13, 23 "
-           "IN A** 2",
-           "  0.250000E+02  0.250000E+02  0.250000E+02  0.000000E+00  0.000000E+00  0.000000E+00",
-           "  0.625000E-01  0.625000E-01  0.625000E-01  0.000000E+00  0.000000E+00  "
-           "0.000000E+00VARIANCE-COVARIANCE AND CORRELATION MATRICES",
-           "  0.390625E-02  0.390625E-02  0.390625E-02  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.390625E-02  0.390625E-02  0.390625E-02  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.390625E-02  0.390625E-02  0.390625E-02  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 1.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 1.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 0.0000 1.0000",
-           " VECTORS IN A** 1  -- A, B, C, COSA, COSB, COSC, ALPHA, BETA, GAMMA, AND THEIR E.S.D-S",
-           "      5.000000      5.000000      5.000000      0.000000      0.000000      0.000000   "
-           "  90.000000     90.000000     90.000000",
-           "      0.006250      0.006250      0.006250      0.000000      0.000000      0.000000   "
-           "   0.000000      0.000000      0.000000",
-           "VARIANCE-COVARIANCE AND CORRELATION MATRICES",
-           "  0.390625E-04  0.390625E-04  0.390625E-04  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.390625E-04  0.390625E-04  0.390625E-04  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.390625E-04  0.390625E-04  0.390625E-04  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      1.0000 1.0000 1.0000 0.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 1.0000 0.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 1.0000 0.0000",
-           "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00   "
-           "      0.0000 0.0000 0.0000 0.0000 0.0000 1.0000"}));
-  EXPECT_EQ(reports.brief.text,
-            lines({"", "Vectors  -- A, B, C, ALPHA, BETA, GAMMA  and  their  e.s.d\"s  ",
-                   "     5.00000     5.00000     5.00000    90.00000    90.00000    90.00000",
-                   "     0.00625     0.00625     0.00625     0.00000     0.00000     0.00000"}));
+      crlf_lines({" " + kDashes, "RECIPROCAL ELEMENTS."}) +
+          crlf_lines(cell_test::cubic_reciprocal_section()) +
+          crlf_lines({kDashes, "DIRECT ELEMENTS.",
+                      " METRIC TENSOR ELEMENTS AND THEIR E.S.D-S LISTED IN THE ORDER 11, 22, "
+                      "33, 12, 13, 23 IN A** 2",
+                      "  0.250000E+02  0.250000E+02  0.250000E+02  0.000000E+00  "
+                      "0.000000E+00  0.000000E+00",
+                      "  0.625000E-01  0.625000E-01  0.625000E-01  0.000000E+00  "
+                      "0.000000E+00  0.000000E+00VARIANCE-COVARIANCE AND CORRELATION MATRICES"}) +
+          crlf_lines(cell_test::cubic_covariance_rows("0.390625E-02")) +
+          crlf_lines({" VECTORS IN A** 1  -- A, B, C, COSA, COSB, COSC, ALPHA, BETA, GAMMA, "
+                      "AND THEIR E.S.D-S",
+                      "      5.000000      5.000000      5.000000      0.000000      "
+                      "0.000000      0.000000     90.000000     90.000000     90.000000",
+                      "      0.006250      0.006250      0.006250      0.000000      "
+                      "0.000000      0.000000      0.000000      0.000000      0.000000",
+                      "VARIANCE-COVARIANCE AND CORRELATION MATRICES"}) +
+          crlf_lines(cell_test::cubic_covariance_rows("0.390625E-04")));
+  EXPECT_EQ(
+      reports.brief.text,
+      crlf_lines({"", "Vectors  -- A, B, C, ALPHA, BETA, GAMMA  and  their  e.s.d\"s  ",
+                  "     5.00000     5.00000     5.00000    90.00000    90.00000    90.00000",
+                  "     0.00625     0.00625     0.00625     0.00000     0.00000     0.00000"}));
   EXPECT_EQ(reports.screen.text, "");
   EXPECT_EQ(t.IPOW1, 2);
   EXPECT_EQ(t.IPOW2, 1);
@@ -136,13 +67,13 @@ TEST(WriteCells, SingularReciprocalTensorEndsAfterTheReciprocalSection) {
   t.anorm(2, 2) = t.anorm(3, 3) = 1.0e-8f;
   Fit fit;
   fill(fit, t);
-  Reports reports;
+  support::StepChannels reports;
   EXPECT_THROW(write_cells(fit, reports.channels, t), RunAborted);
 
   const std::string message =
       " RECIPROCAL METRIC TENSOR IS A SINGULAR MATRIX. CHECK YOUR DATA.\r\n";
   const std::string& full = reports.full.text;
-  EXPECT_TRUE(full.starts_with(lines({" " + kDashes, "RECIPROCAL ELEMENTS."})));
+  EXPECT_TRUE(full.starts_with(crlf_lines({" " + kDashes, "RECIPROCAL ELEMENTS."})));
   ASSERT_GE(full.size(), message.size());
   EXPECT_EQ(full.substr(full.size() - message.size()), message);
   EXPECT_EQ(full.find("DIRECT ELEMENTS."), std::string::npos);

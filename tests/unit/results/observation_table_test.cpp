@@ -6,28 +6,22 @@
 #include <limits>
 #include <numbers>
 #include <string>
-#include <vector>
 
+#include "../support/step_channels.hpp"
 #include "results/correction_statistics.hpp"
 #include "results/printed_index.hpp"
 
 namespace latfit {
 namespace {
 
-std::string records(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
+using support::crlf_lines;
 
 // One call of the table step on structs filled by hand.
-struct TableRun {
+struct TableRun : support::StepChannels {
   Control control;
   Reflections reflections;
   Refinement refinement;
   Tencom tencom;
-  report::StringChannel full, brief, screen;
-  console::Console console;
   std::int32_t headings_written = 0;
   Fit fit;
 
@@ -48,10 +42,9 @@ struct TableRun {
     refinement.QOBS[i] = qobs;
     refinement.WGT[i] = wgt;
   }
-  Channels channels() { return {full, brief, screen, console}; }
   void run() {
-    Channels c = channels();
-    write_observation_table(control, reflections, refinement, tencom, c, headings_written, fit);
+    write_observation_table(control, reflections, refinement, tencom, channels, headings_written,
+                            fit);
   }
 };
 
@@ -59,24 +52,24 @@ constexpr std::array<float, 7> kCubic5 = {0.04f, 0.04f, 0.04f, 0.0f, 0.0f, 0.0f,
 constexpr float kQfacCu = 1.685312f;  // 4 / 1.5406**2
 
 std::string full_intro(const std::string& zero) {
-  return records({"",
-                  " MEASURED AND COMPUTED 2-THETA ANGLES AND Q-VALUES. Q IS "
-                  "(2*SIN(THETA)/LAMBDA)**2.",
-                  " 2THETA-TRUE = 2THETA-OBS - CORR,CORR = " + zero,
-                  " FOR ICORR = -1, 2THETA-CALC AND Q-CALC ARE NOT THE -TRUE- VALUES BUT "
-                  "DERIVED FROM Q-TRUE + CORRECTION TERM",
-                  ""});
+  return crlf_lines({"",
+                     " MEASURED AND COMPUTED 2-THETA ANGLES AND Q-VALUES. Q IS "
+                     "(2*SIN(THETA)/LAMBDA)**2.",
+                     " 2THETA-TRUE = 2THETA-OBS - CORR,CORR = " + zero,
+                     " FOR ICORR = -1, 2THETA-CALC AND Q-CALC ARE NOT THE -TRUE- VALUES BUT "
+                     "DERIVED FROM Q-TRUE + CORRECTION TERM",
+                     ""});
 }
 const std::string kFullHeadings =
-    records({"    H    K    L   2THETA-OBS  2THETA-TRUE  2THETA-CALC DELTA-2THETA "
-             "E.S.D.2THETA DELTA/E.S.D.        D-OBS       D-CALC",
-             ""});
+    crlf_lines({"    H    K    L   2THETA-OBS  2THETA-TRUE  2THETA-CALC DELTA-2THETA "
+                "E.S.D.2THETA DELTA/E.S.D.        D-OBS       D-CALC",
+                ""});
 std::string brief_intro(const std::string& zero) {
-  return records({" 2-THETA(TRUE) = 2-THETA(OBS) - CORR, CORR = " + zero, ""});
+  return crlf_lines({" 2-THETA(TRUE) = 2-THETA(OBS) - CORR, CORR = " + zero, ""});
 }
 const std::string kBriefHeadings =
-    records({"   H   K   L      2THETA       D-OBS      2THETA       D-CAL      DELTA  ",
-             "                    OBS                    CALC                  2-THETA ", ""});
+    crlf_lines({"   H   K   L      2THETA       D-OBS      2THETA       D-CAL      DELTA  ",
+                "                    OBS                    CALC                  2-THETA ", ""});
 
 TEST(ObservationTable, WorkedRowOnBothReports) {
   TableRun t(kCubic5, 0, 0.020f, 1);
@@ -86,15 +79,15 @@ TEST(ObservationTable, WorkedRowOnBothReports) {
   EXPECT_EQ(
       t.full.text,
       full_intro("  0.020") + kFullHeadings +
-          records({"    1    1    1       30.990       30.970       30.953        0.017"
-                   "        0.100        0.174      2.885      2.887",
-                   " ERROR OF FIT               0.0001", " NUMBER OF DEGREES OF FREEDOM    0"}));
+          crlf_lines({"    1    1    1       30.990       30.970       30.953        0.017"
+                      "        0.100        0.174      2.885      2.887",
+                      " ERROR OF FIT               0.0001", " NUMBER OF DEGREES OF FREEDOM    0"}));
   EXPECT_EQ(
       t.brief.text,
       brief_intro("  0.020") + kBriefHeadings +
-          records({"   1   1   1      30.990       2.885      30.953       2.887       0.017", "",
-                   " error of fit             0.0001", " nr. degrees of freedom   0",
-                   " average 2theta dif.      0.01741", " average 1(d*d) dif.      0.00013"}));
+          crlf_lines({"   1   1   1      30.990       2.885      30.953       2.887       0.017",
+                      "", " error of fit             0.0001", " nr. degrees of freedom   0",
+                      " average 2theta dif.      0.01741", " average 1(d*d) dif.      0.00013"}));
   EXPECT_EQ(t.screen.text, "");
   EXPECT_EQ(t.headings_written, 1);
 
@@ -124,24 +117,24 @@ TEST(ObservationTable, SeveralReflectionsAndTheirStatistics) {
   EXPECT_EQ(
       t.full.text,
       full_intro("  0.010") + kFullHeadings +
-          records({"    1    1    0       45.406       45.396       45.306        0.090        "
-                   "0.050        1.798      1.996      2.000",
-                   "   -1    2    1       36.900       36.890       36.870        0.020        "
-                   "0.050        0.403      1.896      1.897",
-                   "    0    0    3       45.330       45.320       45.306        0.014        "
-                   "0.050        0.278      1.999      2.000",
-                   "    2    0    1       55.100       55.090       55.148       -0.058        "
-                   "0.050       -1.157      1.666      1.664",
-                   " ERROR OF FIT               0.0012", " NUMBER OF DEGREES OF FREEDOM    2"}));
+          crlf_lines({"    1    1    0       45.406       45.396       45.306        0.090        "
+                      "0.050        1.798      1.996      2.000",
+                      "   -1    2    1       36.900       36.890       36.870        0.020        "
+                      "0.050        0.403      1.896      1.897",
+                      "    0    0    3       45.330       45.320       45.306        0.014        "
+                      "0.050        0.278      1.999      2.000",
+                      "    2    0    1       55.100       55.090       55.148       -0.058        "
+                      "0.050       -1.157      1.666      1.664",
+                      " ERROR OF FIT               0.0012", " NUMBER OF DEGREES OF FREEDOM    2"}));
   EXPECT_EQ(
       t.brief.text,
       brief_intro("  0.010") + kBriefHeadings +
-          records({"   1   1   0      45.406       1.996      45.306       2.000       0.090",
-                   "  -1   2   1      36.900       1.896      36.870       1.897       0.020",
-                   "   0   0   3      45.330       1.999      45.306       2.000       0.014",
-                   "   2   0   1      55.100       1.666      55.148       1.664      -0.058", "",
-                   " error of fit             0.0012", " nr. degrees of freedom   2",
-                   " average 2theta dif.      0.01652", " average 1(d*d) dif.      0.00052"}));
+          crlf_lines({"   1   1   0      45.406       1.996      45.306       2.000       0.090",
+                      "  -1   2   1      36.900       1.896      36.870       1.897       0.020",
+                      "   0   0   3      45.330       1.999      45.306       2.000       0.014",
+                      "   2   0   1      55.100       1.666      55.148       1.664      -0.058",
+                      "", " error of fit             0.0012", " nr. degrees of freedom   2",
+                      " average 2theta dif.      0.01652", " average 1(d*d) dif.      0.00052"}));
   EXPECT_EQ(t.fit.NDF, 2);
   EXPECT_FLOAT_EQ(t.fit.SUMWR, 1.4784025e-06f);  // weighted residual sum / NDF
   EXPECT_FLOAT_EQ(t.fit.SUMDTT, 0.06609344f);    // signed: the -0.058 cancels in part
@@ -168,9 +161,9 @@ TEST(ObservationTable, ExactFitGivesZeroErrorAndZeroAverages) {
       t.brief.text.substr(brief_intro("  0.000").size() + kBriefHeadings.size(), 4 * 74);
   for (int n = 0; n < 4; ++n) EXPECT_EQ(rows.substr(n * 74 + 60, 14), "       0.000\r\n") << n;
   EXPECT_TRUE(t.full.text.ends_with(
-      records({" ERROR OF FIT               0.0000", " NUMBER OF DEGREES OF FREEDOM    3"})));
+      crlf_lines({" ERROR OF FIT               0.0000", " NUMBER OF DEGREES OF FREEDOM    3"})));
   EXPECT_TRUE(t.brief.text.ends_with(
-      records({" average 2theta dif.      0.00000", " average 1(d*d) dif.      0.00000"})));
+      crlf_lines({" average 2theta dif.      0.00000", " average 1(d*d) dif.      0.00000"})));
 }
 
 // The correction parameter enters Q-calc only for ICORR < 0; a zero correction enters
@@ -199,8 +192,8 @@ TEST(ObservationTable, QCorrectionTermOnlyForNegativeIcorr) {
     TableRun t({0.04f, 0.04f, 0.04f, 0.0f, 0.0f, 0.0f, 0.002f}, c.icorr, 0.020f, 1);
     t.add(1, 1, 1, 30.990f, 0.100f, kQfacCu, 0.120132f, 1.0f);
     t.run();
-    EXPECT_NE(t.full.text.find(records({c.full_row})), std::string::npos) << c.icorr;
-    EXPECT_NE(t.brief.text.find(records({c.brief_row})), std::string::npos) << c.icorr;
+    EXPECT_NE(t.full.text.find(crlf_lines({c.full_row})), std::string::npos) << c.icorr;
+    EXPECT_NE(t.brief.text.find(crlf_lines({c.brief_row})), std::string::npos) << c.icorr;
     // The note on ICORR = -1 is part of the introduction whatever ICORR is.
     EXPECT_TRUE(t.full.text.starts_with(full_intro("  0.020"))) << c.icorr;
   }
@@ -212,15 +205,15 @@ TEST(ObservationTable, ReflectionBeyondTheWavelengthsReachShows180) {
   t.add(10, 0, 0, 150.0f, 0.100f, kQfacCu, 1.628f, 1.0f);  // Q-calc 4.0 > QFAC
   EXPECT_NO_THROW(t.run());
 
-  EXPECT_NE(t.full.text.find(records(
+  EXPECT_NE(t.full.text.find(crlf_lines(
                 {"   10    0    0      150.000      150.000      180.000      -30.000        "
                  "0.100     -300.000      0.784      0.500"})),
             std::string::npos);
-  EXPECT_NE(t.brief.text.find(records(
+  EXPECT_NE(t.brief.text.find(crlf_lines(
                 {"  10   0   0     150.000       0.784     180.000       0.500     -30.000"})),
             std::string::npos);
   EXPECT_TRUE(t.brief.text.ends_with(
-      records({" average 2theta dif.    -14.98129", " average 1(d*d) dif.      1.18607"})));
+      crlf_lines({" average 2theta dif.    -14.98129", " average 1(d*d) dif.      1.18607"})));
   // One report, from the arcsine, naming the reflection.
   EXPECT_EQ(t.screen.text.find("ASIN"), 1u) << t.screen.text;
   EXPECT_NE(t.screen.text.find("2THETA-CALC, REFLECTION 2)"), std::string::npos) << t.screen.text;
@@ -232,18 +225,18 @@ TEST(ObservationTable, NegativeQcalcPrintsUndefinedFieldsAndTheRunGoesOn) {
   t.add(1, 1, 0, 20.0f, 0.100f, kQfacCu, 0.05f, 1.0f);  // Q-calc 0.08 - 0.1 < 0
   EXPECT_NO_THROW(t.run());
 
-  EXPECT_NE(t.full.text.find(records({"    1    1    0       20.000       20.000  ???????????  "
-                                      "???????????        0.100  ???????????      4.472"
-                                      "???????????"})),
+  EXPECT_NE(t.full.text.find(crlf_lines({"    1    1    0       20.000       20.000  ???????????  "
+                                         "???????????        0.100  ???????????      4.472"
+                                         "???????????"})),
             std::string::npos);
-  EXPECT_NE(t.brief.text.find(records({"   1   1   0      20.000       4.472  ??????????  "
-                                       "??????????  ??????????"})),
+  EXPECT_NE(t.brief.text.find(crlf_lines({"   1   1   0      20.000       4.472  ??????????  "
+                                          "??????????  ??????????"})),
             std::string::npos);
   // The weighted sum takes Q-calc itself, which is defined; the averages are not.
   EXPECT_TRUE(t.full.text.ends_with(
-      records({" ERROR OF FIT               0.0700", " NUMBER OF DEGREES OF FREEDOM    0"})));
+      crlf_lines({" ERROR OF FIT               0.0700", " NUMBER OF DEGREES OF FREEDOM    0"})));
   EXPECT_TRUE(t.brief.text.ends_with(
-      records({" average 2theta dif.   ??????????", " average 1(d*d) dif.   ??????????"})));
+      crlf_lines({" average 2theta dif.   ??????????", " average 1(d*d) dif.   ??????????"})));
 
   // Square root of Q-calc/QFAC, arcsine of the undefined sine, square root of Q-calc.
   const std::string& s = t.screen.text;
@@ -257,23 +250,23 @@ TEST(ObservationTable, NegativeQcalcPrintsUndefinedFieldsAndTheRunGoesOn) {
 
   // The statistics step after it still runs to its end.
   t.control.SWAVEL = 0.0001f;
-  Channels c = t.channels();
-  EXPECT_NO_THROW(write_correction_statistics(t.control, t.refinement, t.fit, c, t.tencom));
+  EXPECT_NO_THROW(
+      write_correction_statistics(t.control, t.refinement, t.fit, t.channels, t.tencom));
 }
 
 TEST(ObservationTable, ZeroQPrintsInfiniteSpacingsWithoutReport) {
   TableRun t(kCubic5, 0, 0.0f, 1);
   t.add(0, 0, 0, 0.0f, 0.100f, kQfacCu, 0.0f, 1.0f);
   t.run();
-  EXPECT_NE(t.full.text.find(records({"    0    0    0        0.000        0.000        0.000"
-                                      "        0.000        0.100        0.000"
-                                      "++++++++++++++++++++++"})),
+  EXPECT_NE(t.full.text.find(crlf_lines({"    0    0    0        0.000        0.000        0.000"
+                                         "        0.000        0.100        0.000"
+                                         "++++++++++++++++++++++"})),
             std::string::npos);
-  EXPECT_NE(t.brief.text.find(records(
+  EXPECT_NE(t.brief.text.find(crlf_lines(
                 {"   0   0   0       0.000  ++++++++++       0.000  ++++++++++       0.000"})),
             std::string::npos);
   EXPECT_TRUE(t.brief.text.ends_with(
-      records({" average 2theta dif.      0.00000", " average 1(d*d) dif.      0.00000"})));
+      crlf_lines({" average 2theta dif.      0.00000", " average 1(d*d) dif.      0.00000"})));
   EXPECT_EQ(t.screen.text, "");
 }
 
