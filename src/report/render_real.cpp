@@ -1,5 +1,6 @@
 // Fw.d and Ew.d fields. The digits come from the exact value of the real, at most nine of
 // them significant; the rounding drops an exact half.
+#include <bit>    // for bit_cast
 #include <cmath>  // for isnan, isinf
 
 #include "report/exact_decimal.hpp"
@@ -50,10 +51,61 @@ char digit_char(int d) {
   return static_cast<char>('0' + d);
 }
 
+// The F field's common case, without the exact expansion: when |value|·10^digits is below
+// 10^9, the digits shown are all significant and the rounding falls at the last one shown,
+// so they are |value|·10^digits rounded to an integer (an exact half dropped), found from
+// m·2^e in 64-bit integers. Sets `scaled` and returns true in that case.
+bool scaled_fixed(float value, std::int32_t digits, std::uint64_t& scaled) {
+  static constexpr std::uint64_t kPower[] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  constexpr std::uint64_t kLimit = 1000000000;
+  if (digits < 0 || digits > 9) return false;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7fffffffU;
+  const std::uint32_t biased = bits >> 23;
+  std::uint64_t m = bits & 0x7fffffU;
+  int e = -149;
+  if (biased != 0) {
+    m |= 0x800000U;
+    e = static_cast<int>(biased) - 150;
+  }
+  const std::uint64_t p = m * kPower[digits];  // below 2^24 · 10^9 < 2^54
+  if (e >= 0) {
+    if (e > 6) return false;  // |value| >= 2^29 > 10^8
+    scaled = p << e;
+    return scaled < kLimit;
+  }
+  const int shift = -e;
+  if (shift >= 64) {  // below 2^54 / 2^64: rounds to zero
+    scaled = 0;
+    return true;
+  }
+  const std::uint64_t whole = p >> shift;
+  if (whole >= kLimit) return false;
+  const std::uint64_t rest = p & ((std::uint64_t{1} << shift) - 1);
+  scaled = whole + (rest > (std::uint64_t{1} << (shift - 1)) ? 1 : 0);
+  return true;
+}
+
+void put_fixed_scaled(std::string& out, std::int32_t width, std::int32_t digits, float value,
+                      std::uint64_t scaled) {
+  char text[10];  // the scaled value's digits, lowest first; at most ten after a carry
+  int count = 0;
+  for (std::uint64_t v = scaled; v != 0; v /= 10)
+    text[count++] = digit_char(static_cast<int>(v % 10));
+  const std::int32_t integer_digits = count > digits ? count - digits : 0;
+  const std::int32_t length = integer_digits + 1 + digits;
+  if (!put_lead(out, width, length, integer_digits == 0, value < 0, scaled == 0)) return;
+  for (int j = count - 1; j >= digits; --j) out.push_back(text[j]);
+  out.push_back('.');
+  for (int j = digits - 1; j >= 0; --j) out.push_back(j < count ? text[j] : '0');
+}
+
 }  // namespace
 
 void put_fixed(std::string& out, std::int32_t width, std::int32_t digits, float value) {
   if (put_special(out, width, value)) return;
+  if (std::uint64_t scaled = 0; scaled_fixed(value, digits, scaled))
+    return put_fixed_scaled(out, width, digits, value, scaled);
   Decimal x = exact_decimal(value);
   if (x.count > 0) {
     const int shown = x.point + digits;
