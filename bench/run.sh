@@ -43,22 +43,30 @@ cd "$work"
 "$latfit" 2>/dev/null || { echo "latfit failed on the benchmark problem" >&2; exit 1; }
 grep -q 'NORMAL END' TRICLINIC.KVO || { echo "latfit did not reach NORMAL END" >&2; exit 1; }
 
-echo "machine: $(nproc) cores; linking: $(ldd "$latfit" 2>&1 | head -1 | sed 's/^[[:space:]]*//')"
-hyperfine --shell=none --warmup 200 --min-runs 2000 --style basic \
-  --export-json "$work/times.json" --command-name trivial "$trivial" --command-name latfit "$latfit" \
-  2>/dev/null
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); latfit: $(ldd "$latfit" 2>&1 | head -1 | sed 's/^[[:space:]]*//')"
+# Several short rounds, each timing both programs back to back, so that a change in the
+# machine's load falls on both; the figure is the median of the rounds' ratios.
+rounds=${LATFIT_BENCH_ROUNDS:-7}
+for ((round = 1; round <= rounds; ++round)); do
+  hyperfine --shell=none --warmup 50 --runs 400 --style none \
+    --export-json "$work/round$round.json" --command-name trivial "$trivial" --command-name latfit "$latfit" \
+    >/dev/null 2>&1
+done
 peak_kib=$(/usr/bin/time -f %M "$latfit" 2>&1 >/dev/null | tail -1)
 trivial_peak_kib=$(/usr/bin/time -f %M "$trivial" 2>&1 >/dev/null | tail -1)
 
-python3 - "$work/times.json" "$peak_kib" "$trivial_peak_kib" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-trivial, latfit = results["trivial"], results["latfit"]
-ratio = latfit["mean"] / trivial["mean"]
-ratio_median = latfit["median"] / trivial["median"]
-print(f"trivial start-up: mean {trivial['mean']*1e3:.3f} ms, median {trivial['median']*1e3:.3f} ms")
-print(f"latfit whole run: mean {latfit['mean']*1e3:.3f} ms, median {latfit['median']*1e3:.3f} ms")
-print(f"ratio latfit/trivial: {ratio:.2f} (means), {ratio_median:.2f} (medians); goal <= 1.3")
-peak = int(sys.argv[2])
-print(f"latfit peak resident size: {peak} KiB ({peak/1024:.2f} MiB; trivial {sys.argv[3]} KiB); goal < 4096 KiB")
+python3 - "$work" "$rounds" "$peak_kib" "$trivial_peak_kib" <<'PY'
+import json, statistics, sys
+work, rounds = sys.argv[1], int(sys.argv[2])
+trivial, latfit, ratios = [], [], []
+for r in range(1, rounds + 1):
+    results = {x["command"]: x for x in json.load(open(f"{work}/round{r}.json"))["results"]}
+    trivial.append(results["trivial"]["median"])
+    latfit.append(results["latfit"]["median"])
+    ratios.append(latfit[-1] / trivial[-1])
+ms = lambda v: f"{statistics.median(v) * 1e3:.3f} ms"
+print(f"trivial start-up: {ms(trivial)}   latfit whole run: {ms(latfit)}   (medians of {rounds} rounds of 400 runs)")
+print(f"ratio latfit/trivial: {statistics.median(ratios):.2f} (rounds: {' '.join(f'{x:.2f}' for x in ratios)}); goal <= 1.3")
+peak = int(sys.argv[3])
+print(f"latfit peak resident size: {peak} KiB ({peak / 1024:.2f} MiB; trivial {sys.argv[4]} KiB); goal < 4096 KiB")
 PY

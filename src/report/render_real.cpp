@@ -54,8 +54,8 @@ char digit_char(int d) {
 // The F field's common case, without the exact expansion: when |value|·10^digits is below
 // 10^9, the digits shown are all significant and the rounding falls at the last one shown,
 // so they are |value|·10^digits rounded to an integer (an exact half dropped), found from
-// m·2^e in 64-bit integers. Sets `scaled` and returns true in that case.
-bool scaled_fixed(float value, std::int32_t digits, std::uint64_t& scaled) {
+// m·2^e in 64-bit integers. Sets `scaled` (at most 10^9) and returns true in that case.
+bool scaled_fixed(float value, std::int32_t digits, std::uint32_t& scaled) {
   static constexpr std::uint64_t kPower[] = {1,      10,      100,      1000,      10000,
                                              100000, 1000000, 10000000, 100000000, 1000000000};
   constexpr std::uint64_t kLimit = 1000000000;
@@ -71,8 +71,9 @@ bool scaled_fixed(float value, std::int32_t digits, std::uint64_t& scaled) {
   const std::uint64_t p = m * kPower[digits];  // below 2^24 · 10^9 < 2^54
   if (e >= 0) {
     if (e > 6) return false;  // |value| >= 2^29 > 10^8
-    scaled = p << e;
-    return scaled < kLimit;
+    const std::uint64_t shifted = p << e;
+    scaled = static_cast<std::uint32_t>(shifted);
+    return shifted < kLimit;
   }
   const int shift = -e;
   if (shift >= 64) {  // below 2^54 / 2^64: rounds to zero
@@ -82,29 +83,42 @@ bool scaled_fixed(float value, std::int32_t digits, std::uint64_t& scaled) {
   const std::uint64_t whole = p >> shift;
   if (whole >= kLimit) return false;
   const std::uint64_t rest = p & ((std::uint64_t{1} << shift) - 1);
-  scaled = whole + (rest > (std::uint64_t{1} << (shift - 1)) ? 1 : 0);
+  scaled = static_cast<std::uint32_t>(whole) + (rest > (std::uint64_t{1} << (shift - 1)) ? 1U : 0U);
   return true;
 }
 
+// Lays the field out as put_lead and the digit loops below do: the digits are formed once,
+// from the right, and the field is appended at once.
 void put_fixed_scaled(std::string& out, std::int32_t width, std::int32_t digits, float value,
-                      std::uint64_t scaled) {
-  char text[10];  // the scaled value's digits, lowest first; at most ten after a carry
-  int count = 0;
-  for (std::uint64_t v = scaled; v != 0; v /= 10)
-    text[count++] = digit_char(static_cast<int>(v % 10));
-  const std::int32_t integer_digits = count > digits ? count - digits : 0;
-  const std::int32_t length = integer_digits + 1 + digits;
-  if (!put_lead(out, width, length, integer_digits == 0, value < 0, scaled == 0)) return;
-  for (int j = count - 1; j >= digits; --j) out.push_back(text[j]);
-  out.push_back('.');
-  for (int j = digits - 1; j >= 0; --j) out.push_back(j < count ? text[j] : '0');
+                      std::uint32_t scaled) {
+  char text[12];  // ten digits at most (after a carry), the point, a "0"
+  char* const end = text + sizeof text;
+  char* p = end;
+  std::uint32_t v = scaled;
+  for (std::int32_t j = 0; j < digits; ++j, v /= 10) *--p = digit_char(static_cast<int>(v % 10));
+  *--p = '.';
+  for (; v != 0; v /= 10) *--p = digit_char(static_cast<int>(v % 10));
+  const bool bare_point = *p == '.';
+  const auto length = static_cast<std::int32_t>(end - p);
+  const bool negative = value < 0;
+  const bool zero = bare_point && length + 1 + (negative ? 1 : 0) <= width;
+  const bool sign = negative && scaled != 0;
+  const std::int32_t total = length + (zero ? 1 : 0) + (sign ? 1 : 0);
+  if (total > width) {
+    out.append(size(width), '*');
+    return;
+  }
+  if (zero) *--p = '0';
+  if (sign) *--p = '-';
+  out.append(size(width - total), ' ');
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 }  // namespace
 
 void put_fixed(std::string& out, std::int32_t width, std::int32_t digits, float value) {
   if (put_special(out, width, value)) return;
-  if (std::uint64_t scaled = 0; scaled_fixed(value, digits, scaled))
+  if (std::uint32_t scaled = 0; scaled_fixed(value, digits, scaled))
     return put_fixed_scaled(out, width, digits, value, scaled);
   Decimal x = exact_decimal(value);
   if (x.count > 0) {
