@@ -43,7 +43,9 @@ cd "$work"
 "$latfit" 2>/dev/null || { echo "latfit failed on the benchmark problem" >&2; exit 1; }
 grep -q 'NORMAL END' TRICLINIC.KVO || { echo "latfit did not reach NORMAL END" >&2; exit 1; }
 
-echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); latfit: $(ldd "$latfit" 2>&1 | head -1 | sed 's/^[[:space:]]*//')"
+linking=dynamic
+ldd "$latfit" >/dev/null 2>&1 || linking=static
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); latfit linked $linking"
 # Several short rounds, each timing both programs back to back, so that a change in the
 # machine's load falls on both; the figure is the median of the rounds' ratios.
 rounds=${LATFIT_BENCH_ROUNDS:-7}
