@@ -18,5 +18,12 @@ int main() {
   const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
   latfit::RunScreen screen(std::cerr, terminal.get(), dump != nullptr ? dump : "");
   latfit::DiskFiles files;
-  return latfit::run_latfit(files, screen);
+  try {
+    return latfit::run_latfit(files, screen);
+  } catch (...) {
+    // No path of the program's own ends here (out of memory, say); the user's screen is
+    // given back all the same before the runtime reports the failure.
+    screen.leave();
+    throw;
+  }
 }

@@ -43,19 +43,21 @@ void AnsiRenderer::begin() {
   shown_valid_ = false;
   attribute_ = -1;
   parked_.reset();
-  out_ << ESC << "?1049h";
+  bell_ = false;
+  out_ << "\x1b[?1049h";
   out_.flush();
 }
 
 void AnsiRenderer::end() {
   if (!active_) return;
   active_ = false;
-  out_ << ESC << "0m" << ESC << "2J" << ESC << "?1049l";
+  out_ << "\x1b[0m\x1b[2J\x1b[?1049l";
   out_.flush();
 }
 
+// Sounded by the flush that ends the operation, so a beep costs no write of its own.
 void AnsiRenderer::bell() {
-  out_ << '\a';
+  if (active_) bell_ = true;
 }
 
 void AnsiRenderer::select_attribute(std::uint8_t attribute, std::string& out) {
@@ -116,6 +118,8 @@ void AnsiRenderer::flush(const Console& console) {
         parked_.reset();
       }
     }
+    if (bell_) out.insert(0, 1, '\a');
+    bell_ = false;
     out_ << out;
   }
   out_.flush();

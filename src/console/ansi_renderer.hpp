@@ -44,6 +44,7 @@ class AnsiRenderer final : public Renderer {
   std::ostream& out_;
   TerminalSize size_;
   bool active_ = false;
+  bool bell_ = false;  // a beep waiting for the operation's flush
   // What the terminal shows, so unchanged cells are not sent again.
   std::array<Cell, Console::ROWS * Console::MAX_COLUMNS> shown_{};
   bool shown_valid_ = false;

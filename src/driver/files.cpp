@@ -34,6 +34,8 @@ class MemoryReport : public ReportChannel {
 }  // namespace
 
 std::unique_ptr<std::istream> DiskFiles::open_for_reading(const std::string& path) {
+  // The system would take the name only up to a NUL and open another file.
+  if (path.find('\0') != std::string::npos) return nullptr;
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return nullptr;
   auto in = std::make_unique<std::ifstream>(path, std::ios::binary);

@@ -21,6 +21,9 @@ ReportFile::~ReportFile() {
 
 void ReportFile::put(std::string_view records) {
   if (file_ == nullptr) {
+    // fopen would take the name only up to a NUL and write another file.
+    if (path_.find('\0') != std::string::npos)
+      fail_write(path_, "the report file cannot be created", EINVAL);
     file_ = std::fopen(path_.c_str(), "wb");
     if (file_ == nullptr) fail_write(path_, "the report file cannot be created", errno);
   }

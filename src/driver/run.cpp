@@ -1,6 +1,7 @@
 #include "driver/run.hpp"
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,17 @@ int run_latfit(Files& files, RunScreen& screen) {
     screen.leave();
     return status;
   };
+  // No common exit: the report lines already written are kept, the run ends at once.
+  auto end_at_once = [&](const std::string& failure_report) {
+    try {
+      if (full) full->flush();
+      if (brief) brief->flush();
+    } catch (const report::FileLayerError&) {
+    }
+    screen.dump();
+    screen.leave(failure_report);
+    return static_cast<int>(kFileLayerFailure);
+  };
 
   try {
     draw_startup_screen(console);
@@ -103,16 +115,11 @@ int run_latfit(Files& files, RunScreen& screen) {
     }
     return common_exit(kNormalEnd);
   } catch (const report::FileLayerError& failure) {
-    // No common exit: the report lines already written are kept, the run ends at once.
-    const std::string failure_report = std::string(failure.what()) + "\r\n";
-    try {
-      if (full) full->flush();
-      if (brief) brief->flush();
-    } catch (const report::FileLayerError&) {
-    }
-    screen.dump();
-    screen.leave(failure_report);
-    return kFileLayerFailure;
+    return end_at_once(std::string(failure.what()) + "\r\n");
+  } catch (const std::exception& failure) {
+    // Not a path of the run (memory exhausted, a fault of the program): it still must not
+    // take the report lines already written with it.
+    return end_at_once(std::string("latfit: internal error: ") + failure.what() + "\r\n");
   }
 }
 

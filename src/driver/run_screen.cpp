@@ -1,8 +1,11 @@
 #include "driver/run_screen.hpp"
 
+#include <unistd.h>  // for STDERR_FILENO
+
 #include <fstream>
 
 #include "console/screen_dump.hpp"
+#include "console/signal_restore.hpp"
 
 namespace latfit {
 
@@ -10,6 +13,7 @@ RunScreen::RunScreen(std::ostream& standard_error, console::AnsiRenderer* termin
                      std::string dump_path)
     : standard_error_(standard_error), terminal_(terminal), dump_path_(std::move(dump_path)) {
   if (terminal_ != nullptr) {
+    console::restore_screen_on_signals(STDERR_FILENO);
     terminal_->begin();
     console_.set_renderer(terminal_);
   }
@@ -56,6 +60,7 @@ void RunScreen::leave(std::string_view failure_report) {
   if (terminal_ != nullptr) {
     console_.set_renderer(nullptr);
     terminal_->end();
+    console::forget_screen_on_signals();
     standard_error_ << fatal_;
   }
   standard_error_ << failure_report;

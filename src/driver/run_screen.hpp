@@ -14,7 +14,8 @@ namespace latfit {
 
 class RunScreen {
  public:
-  // `terminal` draws the console on standard error; null when standard error is no terminal.
+  // `terminal` draws the console on standard error (file descriptor 2, where a signal that
+  // ends the run gives the screen back); null when standard error is no terminal.
   // A non-empty `dump_path` asks for the display's text just before the run ends.
   RunScreen(std::ostream& standard_error, console::AnsiRenderer* terminal,
             std::string dump_path = {});

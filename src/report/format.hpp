@@ -52,6 +52,9 @@ class Format {
 
 // Renders the description against the items and appends the records, each ending in CR LF.
 void render(std::string& out, const Format& format, std::span<const Item> items);
+inline void render(std::string& out, const Format& format, std::initializer_list<Item> items) {
+  render(out, format, std::span<const Item>(items.begin(), items.size()));
+}
 std::string render(const Format& format, std::span<const Item> items);
 inline std::string render(const Format& format, std::initializer_list<Item> items) {
   return render(format, std::span<const Item>(items.begin(), items.size()));

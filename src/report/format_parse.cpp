@@ -1,4 +1,5 @@
 // Parsing a format description into its program of elements.
+#include <algorithm>  // for max, min
 #include <cctype>     // for toupper
 #include <stdexcept>  // for invalid_argument
 #include <string>
@@ -41,6 +42,7 @@ class Parser {
   void element(std::size_t start, std::int32_t count);
   void quoted(std::size_t start);
   void finish();
+  void check_unrolled_size() const;
 
   std::string_view s_;
   std::string& literals_;
@@ -208,11 +210,50 @@ void Parser::quoted(std::size_t start) {
 void Parser::finish() {
   skip_blanks();
   if (i_ < s_.size()) fail(i_, "text after the closing ')'");
+  check_unrolled_size();
   Element end{.op = Op::end, .link = last_outer_group_ < 0 ? 0 : last_outer_group_};
   for (std::size_t k = static_cast<std::size_t>(end.link); k < out_.size(); ++k) {
     if (is_data(out_[k].op)) end.reversion_has_data = true;
   }
   out_.push_back(end);
+}
+
+// Repeats multiply, so each number being within bounds is not enough: "(1000(1000(1000X)))"
+// would ask for a record of a thousand million blanks. The positions and records of one pass
+// through the description, unrolled, are held to the same bound.
+void Parser::check_unrolled_size() const {
+  constexpr std::uint64_t kLimit = kLargestNumber;
+  std::uint64_t sum[kMaxNesting + 1] = {};
+  int depth = 0;
+  const auto add = [&](std::uint64_t n) { sum[depth] = std::min(sum[depth] + n, kLimit + 1); };
+  for (const Element& e : out_) {
+    const auto width = static_cast<std::uint64_t>(e.width);
+    const auto repeat = static_cast<std::uint64_t>(e.repeat);
+    switch (e.op) {
+      case Op::group_open:
+        sum[++depth] = 0;
+        break;
+      case Op::group_close: {
+        const std::uint64_t inner = sum[depth--];
+        add(inner * static_cast<std::uint64_t>(out_[static_cast<std::size_t>(e.link)].repeat));
+        break;
+      }
+      case Op::skip:
+      case Op::text:
+        add(width);
+        break;
+      case Op::slash:
+        add(1);
+        break;
+      default:
+        if (is_data(e.op)) add(repeat * std::max<std::uint64_t>(width, 1));
+        break;
+    }
+  }
+  if (sum[0] > kLimit) {
+    fail(s_.size() - 1, "unrolled, the description covers more than " +
+                            std::to_string(kLargestNumber) + " positions");
+  }
 }
 
 }  // namespace

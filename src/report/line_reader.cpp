@@ -1,6 +1,7 @@
 #include "report/line_reader.hpp"
 
-#include <cstring>  // for memchr, memcpy, memmove
+#include <algorithm>  // for min
+#include <cstring>    // for memchr, memcpy, memmove
 
 #include "report/failure.hpp"
 
@@ -9,6 +10,10 @@ namespace latfit::report {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+// A line keeps at most this many bytes; the rest of it is read and dropped, so a file of one
+// endless line cannot exhaust memory. No description reaches that far: its positions are
+// bounded below this.
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 constexpr char kEndOfFile = 0x1A;
 
 }  // namespace
@@ -39,6 +44,18 @@ bool LineReader::fill() {
   return got > 0;
 }
 
+// Bytes of the current line beyond its first kLongestLine, up to `scan` (where the search for
+// CR LF goes on), are dropped.
+void LineReader::drop_beyond_longest_line(std::size_t& scan) {
+  const std::size_t cut = begin_ + kLongestLine;
+  if (scan <= cut) return;
+  char* data = buffer_.get();
+  if (std::memchr(data + cut, '\n', scan - cut) != nullptr) dropped_lf_ = true;
+  std::memmove(data + cut, data + scan, end_ - scan);
+  end_ -= scan - cut;
+  scan = cut;
+}
+
 std::optional<std::string_view> LineReader::next() {
   if (at_end_) return std::nullopt;
   if (begin_ == end_ && !fill()) {
@@ -57,9 +74,10 @@ std::optional<std::string_view> LineReader::next() {
       const auto p = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
       if (p + 1 < end_) {
         if (data[p + 1] == '\n') {
-          const std::string_view line(data + begin_, p - begin_);
+          const std::string_view line(data + begin_, std::min(p - begin_, kLongestLine));
           begin_ = p + 2;
           ++line_number_;
+          dropped_lf_ = false;
           return line;
         }
         scan = p + 1;  // a lone CR is an ordinary character
@@ -69,6 +87,7 @@ std::optional<std::string_view> LineReader::next() {
     } else {
       scan = end_;
     }
+    drop_beyond_longest_line(scan);
     const std::size_t offset = scan - begin_;
     if (!fill()) break;
     scan = begin_ + offset;
@@ -76,7 +95,7 @@ std::optional<std::string_view> LineReader::next() {
   const std::string_view rest(buffer_.get() + begin_, end_ - begin_);
   at_end_ = true;
   const std::string where = name_ + ", line " + std::to_string(line_number_ + 1) + ": ";
-  if (rest.find('\n') != std::string_view::npos) {
+  if (dropped_lf_ || rest.find('\n') != std::string_view::npos) {
     fail_file_layer(where + (line_number_ == 0
                                  ? "the file's lines end in LF only, not CR LF"
                                  : "the lines from here on end in LF only, not CR LF"));

@@ -20,6 +20,20 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// The field's text as the failure report quotes it: a control byte would cut the report
+// short (NUL) or act on the terminal (ESC), so bytes outside printable ASCII show as \xNN.
+void append_printable(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out.push_back(c);
+    } else {
+      out.append({'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]});
+    }
+  }
+}
+
 class FieldReader {
  public:
   FieldReader(LineReader& lines, const Format& format, std::span<const Target> targets,
@@ -107,7 +121,7 @@ class FieldReader {
                  ? ", column " + std::to_string(f.first)
                  : ", columns " + std::to_string(f.first) + "-" + std::to_string(f.last);
     std::string found(1, '"');
-    found.append(trimmed(f.text));
+    append_printable(found, trimmed(f.text));
     found.push_back('"');
     if (status == FieldStatus::out_of_range) {
       fail_file_layer(where + ": " + found + " is outside the 32-bit integer range (" +

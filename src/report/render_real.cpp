@@ -51,16 +51,15 @@ char digit_char(int d) {
   return static_cast<char>('0' + d);
 }
 
-// The F field's common case, without the exact expansion: when |value|·10^digits is below
-// 10^9, the digits shown are all significant and the rounding falls at the last one shown,
-// so they are |value|·10^digits rounded to an integer (an exact half dropped), found from
-// m·2^e in 64-bit integers. Sets `scaled` (at most 10^9) and returns true in that case.
-bool scaled_fixed(float value, std::int32_t digits, std::uint32_t& scaled) {
-  static constexpr std::uint64_t kPower[] = {1,      10,      100,      1000,      10000,
-                                             100000, 1000000, 10000000, 100000000, 1000000000};
-  constexpr std::uint64_t kLimit = 1000000000;
-  if (digits < 0 || digits > 9) return false;
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7fffffffU;
+// The common case of Fw.d without the long digit string: |x|·10^d = m·5^d·2^(e+d) is an
+// integer quotient and an exact remainder in 64 bits when d is small, and the rounding rule
+// needs no more than comparing the remainder with the half. Gives up (false) when the value
+// might need more than nine significant digits or does not fit.
+bool scaled_fast(float x, std::int32_t d, std::uint64_t& scaled) {
+  static constexpr std::uint64_t kPow5[] = {1,    5,     25,    125,    625,
+                                            3125, 15625, 78125, 390625, 1953125};
+  if (d > 9) return false;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7fffffffU;
   const std::uint32_t biased = bits >> 23;
   std::uint64_t m = bits & 0x7fffffU;
   int e = -149;
@@ -68,58 +67,53 @@ bool scaled_fixed(float value, std::int32_t digits, std::uint32_t& scaled) {
     m |= 0x800000U;
     e = static_cast<int>(biased) - 150;
   }
-  const std::uint64_t p = m * kPower[digits];  // below 2^24 · 10^9 < 2^54
-  if (e >= 0) {
-    if (e > 6) return false;  // |value| >= 2^29 > 10^8
-    const std::uint64_t shifted = p << e;
-    scaled = static_cast<std::uint32_t>(shifted);
-    return shifted < kLimit;
+  const std::uint64_t n = m * kPow5[d];  // below 2^46
+  const int shift = e + d;
+  std::uint64_t q = 0;  // n is far below the half of 2^-shift when that reaches 2^64
+  bool up = false;
+  if (shift >= 0) {
+    if (shift > 17) return false;
+    q = n << shift;
+  } else if (-shift < 64) {
+    const int k = -shift;
+    q = n >> k;
+    const std::uint64_t rest = n & ((std::uint64_t{1} << k) - 1);
+    up = rest > std::uint64_t{1} << (k - 1);
   }
-  const int shift = -e;
-  if (shift >= 64) {  // below 2^54 / 2^64: rounds to zero
-    scaled = 0;
-    return true;
-  }
-  const std::uint64_t whole = p >> shift;
-  if (whole >= kLimit) return false;
-  const std::uint64_t rest = p & ((std::uint64_t{1} << shift) - 1);
-  scaled = static_cast<std::uint32_t>(whole) + (rest > (std::uint64_t{1} << (shift - 1)) ? 1U : 0U);
+  if (q >= 1000000000) return false;
+  scaled = q + (up ? 1 : 0);
   return true;
 }
 
-// Lays the field out as put_lead and the digit loops below do: the digits are formed once,
-// from the right, and the field is appended at once.
-void put_fixed_scaled(std::string& out, std::int32_t width, std::int32_t digits, float value,
-                      std::uint32_t scaled) {
-  char text[12];  // ten digits at most (after a carry), the point, a "0"
-  char* const end = text + sizeof text;
-  char* p = end;
-  std::uint32_t v = scaled;
-  for (std::int32_t j = 0; j < digits; ++j, v /= 10) *--p = digit_char(static_cast<int>(v % 10));
-  *--p = '.';
-  for (; v != 0; v /= 10) *--p = digit_char(static_cast<int>(v % 10));
-  const bool bare_point = *p == '.';
-  const auto length = static_cast<std::int32_t>(end - p);
-  const bool negative = value < 0;
-  const bool zero = bare_point && length + 1 + (negative ? 1 : 0) <= width;
-  const bool sign = negative && scaled != 0;
-  const std::int32_t total = length + (zero ? 1 : 0) + (sign ? 1 : 0);
-  if (total > width) {
-    out.append(size(width), '*');
-    return;
-  }
-  if (zero) *--p = '0';
-  if (sign) *--p = '-';
-  out.append(size(width - total), ' ');
-  out.append(p, static_cast<std::size_t>(end - p));
+int decimal_length(std::uint64_t v) {
+  int n = 0;
+  for (; v != 0; v /= 10) ++n;
+  return n;
 }
 
 }  // namespace
 
 void put_fixed(std::string& out, std::int32_t width, std::int32_t digits, float value) {
   if (put_special(out, width, value)) return;
-  if (std::uint32_t scaled = 0; scaled_fixed(value, digits, scaled))
-    return put_fixed_scaled(out, width, digits, value, scaled);
+  if (std::uint64_t scaled; scaled_fast(value, digits, scaled)) {
+    static constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+    const std::uint64_t unit = kPow10[digits];
+    const std::uint64_t integer = scaled / unit;
+    const std::int32_t integer_digits = decimal_length(integer);
+    const std::int32_t length = integer_digits + 1 + digits;
+    if (!put_lead(out, width, length, integer_digits == 0, value < 0, scaled == 0)) return;
+    char text[24];
+    char* p = text + sizeof text;
+    std::uint64_t v = scaled;
+    for (std::int32_t j = 0; j < digits; ++j, v /= 10) *--p = digit_char(static_cast<int>(v % 10));
+    *--p = '.';
+    for (std::int32_t j = 0; j < integer_digits; ++j, v /= 10) {
+      *--p = digit_char(static_cast<int>(v % 10));
+    }
+    out.append(p, text + sizeof text);
+    return;
+  }
   Decimal x = exact_decimal(value);
   if (x.count > 0) {
     const int shown = x.point + digits;

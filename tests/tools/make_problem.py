@@ -59,6 +59,8 @@ def main():
     p.add_argument("--hmax", type=int, default=4)
     p.add_argument("--count", type=int, default=25, help="largest number of reflections")
     p.add_argument("--lattice", default="P", choices="PICF", help="centring of the lattice")
+    p.add_argument("--alpha2", type=float, default=0.0,
+                   help="also a card for each reflection at this wavelength, given on the card")
     p.add_argument("--esd", type=float, default=0.0, help="e.s.d. column (0: none given)")
     args = p.parse_args()
 
@@ -91,12 +93,23 @@ def main():
     lines = [args.title[:80],
              "%5d%5d%10.5f%10.5f%10.5f" % (args.icorr, args.isym, args.wavel, args.swavel,
                                             args.start_zero)]
-    for n, (tt, h, k, l) in enumerate(cards, 1):
-        obs = tt + args.true_zero + (rng.uniform(-args.noise, args.noise) if args.noise else 0)
-        card = "%5d%10s%4d%4d%4d%10.4f" % (n, "", h, k, l, obs)
-        if args.esd:
-            card += "%10.4f" % args.esd
-        lines.append(card)
+    n = 0
+    for tt, h, k, l in cards:
+        for lam in [0.0] + ([args.alpha2] if args.alpha2 else []):
+            angle = tt
+            if lam:
+                s = math.sin(math.radians(tt / 2)) * lam / args.wavel
+                if s >= 1:
+                    continue
+                angle = 2 * math.degrees(math.asin(s))
+            obs = angle + args.true_zero + (rng.uniform(-args.noise, args.noise) if args.noise else 0)
+            n += 1
+            card = "%5d%10s%4d%4d%4d%10.4f" % (n, "", h, k, l, obs)
+            if args.esd or lam:
+                card += "%10.4f" % args.esd if args.esd else " " * 10
+            if lam:
+                card += "%10.5f" % lam
+            lines.append(card)
     with open(args.name + ".KVI", "wb") as out:
         out.write("".join(line + "\r\n" for line in lines).encode("ascii"))
 

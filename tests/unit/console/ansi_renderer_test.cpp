@@ -126,7 +126,8 @@ TEST(AnsiRenderer, BellAndEndGiveTheTerminalBack) {
   EXPECT_EQ(shown.take(), "\x1b[0m\x1b[2J\x1b[?1049l");
   shown.renderer.end();
   shown.console.LOCATE(0, 0, 7, "after", 5);
-  EXPECT_EQ(shown.take(), "");
+  shown.console.beepit();
+  EXPECT_EQ(shown.take(), "") << "the normal screen gets neither cells nor bell";
 }
 
 TEST(AnsiRenderer, BeginAgainRedrawsEverything) {

@@ -36,8 +36,12 @@ TEST(RenderInteger, RightJustifiedOrAsterisks) {
     std::int32_t value;
     const char* want;
   } cases[] = {
-      {"I2", -2, "-2"},  {"I2", 2, " 2"},   {"I2", -10, "**"},
-      {"I5", 0, "    0"}, {"I4", 250, " 250"}, {"I4", 12345, "****"},
+      {"I2", -2, "-2"},
+      {"I2", 2, " 2"},
+      {"I2", -10, "**"},
+      {"I5", 0, "    0"},
+      {"I4", 250, " 250"},
+      {"I4", 12345, "****"},
       {"I11", std::numeric_limits<std::int32_t>::min(), "-2147483648"},
       {"I10", std::numeric_limits<std::int32_t>::min(), "**********"},
   };
@@ -73,8 +77,8 @@ TEST(RenderFixed, ZeroBeforePointSignAndAsterisks) {
 
 TEST(RenderFixed, ExactHalfIsDroppedOnlyWhenExact) {
   expect_all({
-      {"F5.2", 0.125f, " 0.12"},    // exactly 0.125
-      {"F5.2", 0.375f, " 0.37"},    // exactly 0.375
+      {"F5.2", 0.125f, " 0.12"},  // exactly 0.125
+      {"F5.2", 0.375f, " 0.37"},  // exactly 0.375
       {"F5.2", -0.125f, "-0.12"},
       {"F6.3", 0.0625f, " 0.062"},  // exactly 0.0625
       // 0.015 is 0.0149999996...: below the half, whatever a printf would say
@@ -115,9 +119,9 @@ TEST(RenderExponent, MantissaAndTwoDigitExponent) {
       {"E14.6", 2.5e-5f, "  0.250000E-04"},
       {"E13.6", 3.4028235e38f, " 0.340282E+39"},
       {"E13.6", 1.4e-45f, " 0.140130E-44"},  // the smallest subnormal
-      {"E8.1", 0.25f, " 0.2E+00"},            // exact half dropped
+      {"E8.1", 0.25f, " 0.2E+00"},           // exact half dropped
       {"E8.1", 0.75f, " 0.7E+00"},
-      {"E8.1", 0.35f, " 0.3E+00"},            // 0.3499999940...
+      {"E8.1", 0.35f, " 0.3E+00"},  // 0.3499999940...
       {"E9.2", -0.125f, "-0.12E+00"},
       {"E8.2", -0.125f, "-.12E+00"},  // no room for the 0 beside the sign
       {"E7.2", 0.125f, ".12E+00"},

@@ -1,0 +1,229 @@
+// latfit on a real terminal: a shell in a detached tmux pane runs it, and the pane is read
+// back with capture-pane. A data file that is a named pipe holds the run on its start-up
+// screen until the test writes the problem into it.
+#include <fcntl.h>  // for open
+#include <gtest/gtest.h>
+#include <sys/stat.h>  // for mkfifo
+#include <unistd.h>    // for getpid, write, close
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.hpp"
+#include "screen_cases.hpp"
+
+namespace latfit::e2e {
+namespace {
+
+const std::string kPrompt = "latfit-e2e$";
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string output_of(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The first `columns` characters of a UTF-8 line (every glyph here is one column wide),
+// without the trailing blanks that capture-pane drops.
+std::string pane_line(const std::string& line, int columns) {
+  std::size_t end = 0;
+  for (int seen = 0; end < line.size(); ++end) {
+    if ((static_cast<unsigned char>(line[end]) & 0xC0) != 0x80 && seen++ == columns) break;
+  }
+  std::string cut = line.substr(0, end);
+  return cut.erase(cut.find_last_not_of(' ') + 1);
+}
+
+// A shell with a known prompt in a pane of the given size, on a tmux server of its own.
+class Pane {
+ public:
+  Pane(const Sandbox& sandbox, int columns, int rows) {
+    static int panes = 0;
+    socket_ = "latfit-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
+    const std::string shell = "env PS1=" + shell_quoted(kPrompt + " ") + " sh";
+    started_ =
+        std::system((tmux() + " new-session -d -s e2e -x " + std::to_string(columns) + " -y " +
+                     std::to_string(rows) + " -c " + shell_quoted(sandbox.dir().string()) + " " +
+                     shell_quoted(shell) + " >/dev/null 2>&1")
+                        .c_str()) == 0 &&
+        wait_for([&] { return !lines().empty() && lines()[0] == kPrompt; });
+  }
+  ~Pane() { std::system((tmux() + " kill-server >/dev/null 2>&1").c_str()); }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  bool started() const { return started_; }
+  void type(const std::string& line) const {
+    std::system((tmux() + " send-keys -t e2e -l " + shell_quoted(line)).c_str());
+    std::system((tmux() + " send-keys -t e2e Enter").c_str());
+  }
+  void interrupt() const { std::system((tmux() + " send-keys -t e2e C-c").c_str()); }
+  // What the pane shows now, its trailing blank lines dropped.
+  std::vector<std::string> lines() const {
+    auto shown = split_lines(output_of(tmux() + " capture-pane -p -t e2e"));
+    while (!shown.empty() && shown.back().empty()) shown.pop_back();
+    return shown;
+  }
+  // Polls for a few seconds; true as soon as `done` holds.
+  static bool wait_for(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+ private:
+  // -u: UTF-8 whatever the locale; -f /dev/null: no user configuration.
+  std::string tmux() const { return "env -u TMUX tmux -u -f /dev/null -L " + socket_; }
+
+  std::string socket_;
+  bool started_ = false;
+};
+
+#define START_PANE(pane, ...)                                                              \
+  Pane pane(__VA_ARGS__);                                                                  \
+  if (!pane.started()) {                                                                   \
+    GTEST_SKIP() << "tmux cannot start a session here (not installed, or no pty), so the " \
+                    "real-terminal test does not run";                                     \
+  }
+
+// A script in the sandbox runs latfit with the dump hook and keeps its exit status, so the
+// typed command is short and the test can wait for the run's end.
+void write_run_script(const Sandbox& sandbox) {
+  sandbox.write("run", "LATFIT_SCREEN_DUMP=tty.dump " + shell_quoted(LATFIT_BINARY) +
+                           "\necho $? >status.tmp && mv status.tmp status\n");
+}
+
+std::string wait_for_status(const Sandbox& sandbox) {
+  Pane::wait_for([&] { return sandbox.exists("status"); });
+  return sandbox.read("status").value_or("no status");
+}
+
+// Hands the waiting run its data; false when no run is reading the pipe (so the test never
+// blocks on it).
+bool feed(const std::filesystem::path& pipe, const std::string& data) {
+  const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+  close(fd);
+  return written;
+}
+
+bool shows_frame(const std::vector<std::string>& lines) {
+  for (const auto& line : lines)
+    if (line.find("║") != std::string::npos) return true;
+  return false;
+}
+
+TEST(Terminal, StartUpScreenDrawnOnThePaneIsTheDisplayAndNormalEndGivesTheShellBack) {
+  Sandbox piped;
+  write_problem(piped, kLongName, cubic_problem());
+  ASSERT_EQ(piped.run({{"LATFIT_SCREEN_DUMP", "pipe.dump"}}).status, 0);
+
+  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{60, 20}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    Sandbox sandbox;
+    sandbox.write("darvelo.mem", kLongName + "\r\n");
+    ASSERT_EQ(mkfifo((sandbox.dir() / (kLongName + ".KVI")).c_str(), 0644), 0);
+    write_run_script(sandbox);
+    START_PANE(pane, sandbox, columns, rows);
+    pane.type("sh run");
+
+    // The run waits for its data on the start-up screen: the pane shows what fits of it.
+    std::vector<std::string> want;
+    for (const auto& line : startup_screen_with_long_name()) {
+      if (static_cast<int>(want.size()) < rows) want.push_back(pane_line(line, columns));
+    }
+    EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == want; }))
+        << testing::PrintToString(pane.lines());
+
+    ASSERT_TRUE(feed(sandbox.dir() / (kLongName + ".KVI"), cubic_problem()));
+    EXPECT_EQ(wait_for_status(sandbox), "0\n");
+    EXPECT_EQ(sandbox.read("tty.dump"), piped.read("pipe.dump"));
+    // The normal screen again, as it was, and nothing written on it.
+    const std::vector<std::string> shell = {kPrompt + " sh run", kPrompt};
+    EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == shell; }))
+        << testing::PrintToString(pane.lines());
+  }
+}
+
+TEST(Terminal, FatalMessagesStandOnTheNormalScreenAfterTheRun) {
+  struct Case {
+    const char* what;
+    const char* input;  // null: no data file
+    const char* status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no input file", nullptr, "1\n", "   Problems with name or input file   !!!"},
+      {"invalid ISYM", "TITLE\r\n    0   10   1.54056\r\n", "1\n",
+       " INVALID SYMMETRY INDICATOR, JOB TERMINATED."},
+      {"empty input file", "", "255\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox sandbox;
+    sandbox.write("darvelo.mem", "TEST\r\n");
+    if (c.input != nullptr) sandbox.write("TEST.KVI", c.input);
+    write_run_script(sandbox);
+    START_PANE(pane, sandbox, 80, 25);
+    pane.type("sh run");
+    EXPECT_EQ(wait_for_status(sandbox), c.status);
+    std::vector<std::string> shown;
+    EXPECT_TRUE(Pane::wait_for([&] {
+      shown = pane.lines();
+      return shown.size() == 3 && shown[2] == kPrompt;
+    })) << testing::PrintToString(shown);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], kPrompt + " sh run");
+    if (!c.message.empty()) {
+      EXPECT_EQ(shown[1], c.message);
+    } else {
+      // The file layer's failure report, naming the file.
+      EXPECT_NE(shown[1].find("TEST.KVI"), std::string::npos) << shown[1];
+    }
+  }
+}
+
+TEST(Terminal, InterruptedRunGivesTheScreenBack) {
+  Sandbox sandbox;
+  sandbox.write("darvelo.mem", "TEST\r\n");
+  ASSERT_EQ(mkfifo((sandbox.dir() / "TEST.KVI").c_str(), 0644), 0);
+  write_run_script(sandbox);
+  START_PANE(pane, sandbox, 80, 25);
+  pane.type("sh run");
+  ASSERT_TRUE(Pane::wait_for([&] { return shows_frame(pane.lines()); }))
+      << testing::PrintToString(pane.lines());
+  pane.interrupt();
+  EXPECT_TRUE(Pane::wait_for([&] {
+    const auto shown = pane.lines();
+    return !shows_frame(shown) && !shown.empty() && shown.back() == kPrompt;
+  })) << testing::PrintToString(pane.lines());
+}
+
+}  // namespace
+}  // namespace latfit::e2e
