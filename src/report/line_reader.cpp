@@ -1,7 +1,7 @@
 #include "report/line_reader.hpp"
 
 #include <algorithm>  // for min
-#include <cstring>    // for memchr, memmove
+#include <cstring>    // for memchr, memcpy, memmove
 
 #include "report/failure.hpp"
 
@@ -19,18 +19,26 @@ constexpr char kEndOfFile = 0x1A;
 }  // namespace
 
 LineReader::LineReader(std::string name, std::istream& in)
-    : name_(std::move(name)), in_(in), buffer_(kChunk) {}
+    : name_(std::move(name)),
+      in_(in),
+      buffer_(std::make_unique_for_overwrite<char[]>(kChunk)),
+      capacity_(kChunk) {}
 
 // Keeps the unread bytes, moved to the front, and reads more after them; the buffer grows
 // only when a single line fills it.
 bool LineReader::fill() {
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-  in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+  if (end_ == capacity_) {
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  }
+  in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
   const auto got = static_cast<std::size_t>(in_.gcount());
   end_ += got;
   return got > 0;
@@ -41,7 +49,7 @@ bool LineReader::fill() {
 void LineReader::drop_beyond_longest_line(std::size_t& scan) {
   const std::size_t cut = begin_ + kLongestLine;
   if (scan <= cut) return;
-  char* data = buffer_.data();
+  char* data = buffer_.get();
   if (std::memchr(data + cut, '\n', scan - cut) != nullptr) dropped_lf_ = true;
   std::memmove(data + cut, data + scan, end_ - scan);
   end_ -= scan - cut;
@@ -60,7 +68,7 @@ std::optional<std::string_view> LineReader::next() {
   }
   std::size_t scan = begin_;  // where the search for CR goes on
   for (;;) {
-    const char* data = buffer_.data();
+    const char* data = buffer_.get();
     const void* cr = std::memchr(data + scan, '\r', end_ - scan);
     if (cr != nullptr) {
       const auto p = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
@@ -84,7 +92,7 @@ std::optional<std::string_view> LineReader::next() {
     if (!fill()) break;
     scan = begin_ + offset;
   }
-  const std::string_view rest(buffer_.data() + begin_, end_ - begin_);
+  const std::string_view rest(buffer_.get() + begin_, end_ - begin_);
   at_end_ = true;
   const std::string where = name_ + ", line " + std::to_string(line_number_ + 1) + ": ";
   if (dropped_lf_ || rest.find('\n') != std::string_view::npos) {

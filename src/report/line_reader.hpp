@@ -7,10 +7,10 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace latfit::report {
 
@@ -33,7 +33,9 @@ class LineReader {
 
   std::string name_;
   std::istream& in_;
-  std::vector<char> buffer_;
+  // Not cleared when allocated: a short file touches only the pages its bytes fill.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t begin_ = 0, end_ = 0;
   std::int64_t line_number_ = 0;
   bool at_end_ = false;

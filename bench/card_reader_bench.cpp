@@ -1,0 +1,67 @@
+// Reading a million reflection cards: the card statement alone, and the data file reader
+// (which reads every card, keeping the first 200).
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "bench_data.hpp"
+#include "console/console.hpp"
+#include "driver/channels.hpp"
+#include "input/data_file.hpp"
+#include "report/format.hpp"
+#include "report/line_reader.hpp"
+
+namespace {
+
+constexpr std::size_t kCards = 1000000;
+
+const std::string& deck() {
+  static const std::string text = latfit::bench::card_deck(kCards);
+  return text;
+}
+
+void BM_ReadCards(benchmark::State& state) {
+  const std::string& text = deck();
+  // The two header cards are skipped by reading them as text.
+  static const latfit::report::Format kCard("(15X,3F4.0,3F10.6)");
+  static const latfit::report::Format kHeader("(A1/A1)");
+  std::int64_t cards = 0;
+  for (auto _ : state) {
+    std::istringstream in(text);
+    latfit::report::LineReader lines("BENCH.KVI", in);
+    char c0 = 0, c1 = 0;
+    latfit::report::read(lines, kHeader, {std::span<char>(&c0, 1), std::span<char>(&c1, 1)}, false);
+    float h = 0, k = 0, l = 0, two_theta = 0, esd = 0, lambda = 0;
+    float sum = 0.0f;
+    while (latfit::report::read(lines, kCard, {&h, &k, &l, &two_theta, &esd, &lambda}, true) ==
+           latfit::report::ReadOutcome::done) {
+      sum += two_theta;
+      ++cards;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetItemsProcessed(cards);
+}
+BENCHMARK(BM_ReadCards)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDataFile(benchmark::State& state) {
+  const std::string& text = deck();
+  for (auto _ : state) {
+    std::istringstream in(text);
+    latfit::report::LineReader lines("BENCH.KVI", in);
+    latfit::report::StringChannel full, brief, screen;
+    latfit::console::Console console;
+    latfit::Channels channels{full, brief, screen, console};
+    latfit::Control control;
+    latfit::Constraints constraints;
+    latfit::Reflections reflections;
+    latfit::read_data_file(lines, channels, control, constraints, reflections);
+    benchmark::DoNotOptimize(reflections.NREF);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCards));
+}
+BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Times the whole latfit process on the 200-reflection triclinic problem against the start-up
+# of a program that does nothing (bench/trivial.cpp, built and linked as latfit is), and
+# reports the ratio of the mean times and latfit's peak resident size.
+#
+#   bench/run.sh [BUILD_DIR]      (default: build/bench, made by `cmake --preset bench`)
+#
+# Needs hyperfine and GNU time (Debian packages `hyperfine` and `time`); as root the script
+# installs them when they are missing, otherwise it says how.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build/bench}" && pwd)
+latfit=$build/latfit
+trivial=$build/bench/latfit_trivial
+for program in "$latfit" "$trivial"; do
+  [[ -x $program ]] || { echo "missing $program: cmake --preset bench && cmake --build --preset bench" >&2; exit 2; }
+done
+
+missing=()
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+[[ -x /usr/bin/time ]] || missing+=(time)
+if ((${#missing[@]})); then
+  if [[ $(id -u) == 0 ]]; then
+    apt-get install -y "${missing[@]}" >/dev/null 2>&1 ||
+      { apt-get update >/dev/null && apt-get install -y "${missing[@]}" >/dev/null; }
+  else
+    echo "please install: sudo apt-get install ${missing[*]}" >&2
+    exit 2
+  fi
+fi
+
+# A scratch copy of the problem, in memory where the machine has /dev/shm, so that the figure
+# is the program's and not the disk's (replacing a report on a journalled disk costs more than
+# the whole run).
+scratch_parent=/dev/shm
+[[ -d $scratch_parent && -w $scratch_parent ]] || scratch_parent=${TMPDIR:-/tmp}
+work=$(mktemp -d "$scratch_parent/latfit-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp "$here/data/darvelo.mem" "$here/data/TRICLINIC.KVI" "$work/"
+cd "$work"
+
+"$latfit" 2>/dev/null || { echo "latfit failed on the benchmark problem" >&2; exit 1; }
+grep -q 'NORMAL END' TRICLINIC.KVO || { echo "latfit did not reach NORMAL END" >&2; exit 1; }
+
+linking=dynamic
+ldd "$latfit" >/dev/null 2>&1 || linking=static
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); latfit linked $linking"
+# Several short rounds, each timing both programs back to back, so that a change in the
+# machine's load falls on both; the figure is the median of the rounds' ratios.
+rounds=${LATFIT_BENCH_ROUNDS:-7}
+for ((round = 1; round <= rounds; ++round)); do
+  hyperfine --shell=none --warmup 50 --runs 400 --style none \
+    --export-json "$work/round$round.json" --command-name trivial "$trivial" --command-name latfit "$latfit" \
+    >/dev/null 2>&1
+done
+peak_kib=$(/usr/bin/time -f %M "$latfit" 2>&1 >/dev/null | tail -1)
+trivial_peak_kib=$(/usr/bin/time -f %M "$trivial" 2>&1 >/dev/null | tail -1)
+
+python3 - "$work" "$rounds" "$peak_kib" "$trivial_peak_kib" <<'PY'
+import json, statistics, sys
+work, rounds = sys.argv[1], int(sys.argv[2])
+trivial, latfit, ratios = [], [], []
+for r in range(1, rounds + 1):
+    results = {x["command"]: x for x in json.load(open(f"{work}/round{r}.json"))["results"]}
+    trivial.append(results["trivial"]["median"])
+    latfit.append(results["latfit"]["median"])
+    ratios.append(latfit[-1] / trivial[-1])
+ms = lambda v: f"{statistics.median(v) * 1e3:.3f} ms"
+print(f"trivial start-up: {ms(trivial)}   latfit whole run: {ms(latfit)}   (medians of {rounds} rounds of 400 runs)")
+print(f"ratio latfit/trivial: {statistics.median(ratios):.2f} (rounds: {' '.join(f'{x:.2f}' for x in ratios)}); goal <= 1.3")
+peak = int(sys.argv[3])
+print(f"latfit peak resident size: {peak} KiB ({peak / 1024:.2f} MiB; trivial {sys.argv[4]} KiB); goal < 4096 KiB")
+PY

@@ -1,0 +1,96 @@
+// The F field's integer fast path against the digits of the exact expansion, over values
+// chosen where a fault would show: exact halves at the last decimal shown, their
+// neighbours, the edge of nine significant digits, tiny and huge values, random bit patterns.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "report/exact_decimal.hpp"
+#include "report/render_fields.hpp"
+
+namespace latfit::report {
+namespace {
+
+// The field as the exact expansion lays it out: at most nine significant digits, rounded
+// at the last decimal shown, an exact half dropped.
+std::string from_exact_digits(std::int32_t width, std::int32_t digits, float value) {
+  Decimal x = exact_decimal(value);
+  if (x.count > 0) round_to(x, std::min(x.point + digits, 9));
+  std::string body;
+  if (x.count > 0)
+    for (int j = 0; j < x.point; ++j) body += static_cast<char>('0' + x.at(j));
+  const bool bare_point = body.empty();
+  body += '.';
+  for (int j = 0; j < digits; ++j)
+    body += static_cast<char>('0' + x.at((x.count > 0 ? x.point : 0) + j));
+  const bool negative = value < 0;
+  const auto length = static_cast<std::int32_t>(body.size());
+  const bool zero = bare_point && length + 1 + (negative ? 1 : 0) <= width;
+  const bool sign = negative && x.count > 0;
+  const std::int32_t total = length + (zero ? 1 : 0) + (sign ? 1 : 0);
+  if (total > width) return std::string(static_cast<std::size_t>(width), '*');
+  return std::string(static_cast<std::size_t>(width - total), ' ') + (sign ? "-" : "") +
+         (zero ? "0" : "") + body;
+}
+
+std::vector<float> probe_values() {
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               1.0f,
+                               0.5f,
+                               999999999.0f,
+                               1.0e9f,
+                               1.0e-9f,
+                               std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::max()};
+  // j / 2^(d+1) for odd j is an exact half at the d-th decimal.
+  for (int d = 0; d <= 10; ++d)
+    for (std::uint32_t j = 1; j < (1U << 24); j = j * 3 + 2)
+      values.push_back(std::ldexp(static_cast<float>(j), -(d + 1)));
+  // The edge of nine significant digits at every number of decimals.
+  for (int d = 0; d <= 9; ++d) values.push_back(std::pow(10.0f, static_cast<float>(9 - d)));
+  std::mt19937 random(20261220);
+  for (int i = 0; i < 100000; ++i) {
+    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (std::isfinite(x)) values.push_back(x);
+    // Values of a report's range: residuals, angles, cell edges.
+    values.push_back(
+        std::ldexp(static_cast<float>(random() & 0xffffffU), -static_cast<int>(random() % 40)));
+  }
+  const std::size_t base = values.size();
+  for (std::size_t i = 0; i < base; ++i) {
+    values.push_back(std::nextafter(values[i], std::numeric_limits<float>::infinity()));
+    values.push_back(std::nextafter(values[i], -std::numeric_limits<float>::infinity()));
+  }
+  for (std::size_t i = 0; i < base; ++i) values.push_back(-values[i]);
+  std::erase_if(values, [](float x) { return !std::isfinite(x); });  // their fill is tested apart
+  return values;
+}
+
+TEST(RenderFixed, AgreesWithTheExactDigits) {
+  const std::vector<float> values = probe_values();
+  const std::pair<std::int32_t, std::int32_t> fields[] = {{4, 0},  {2, 0},   {5, 2},  {7, 3},
+                                                          {11, 3}, {10, 3},  {10, 5}, {14, 6},
+                                                          {13, 9}, {16, 10}, {12, 4}};
+  int failures = 0;
+  for (const auto& [width, digits] : fields) {
+    for (const float x : values) {
+      std::string got;
+      put_fixed(got, width, digits, x);
+      const std::string want = from_exact_digits(width, digits, x);
+      if (got != want && ++failures <= 20) {
+        ADD_FAILURE() << "F" << width << "." << digits << " of " << std::hexfloat << x << ": got \""
+                      << got << "\", want \"" << want << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+}  // namespace latfit::report
