@@ -57,13 +57,6 @@ bool is_text_mode(int mode) {
 Console::Console(int mode, int columns)
     : mode_(mode), columns_(std::clamp(columns, 1, MAX_COLUMNS)) {}
 
-const Cell& Console::cell(int row, int column, int page) const {
-  static const Cell kBlank;
-  if (page == 0) return page0_[index(row, column)];
-  const Page* other = other_pages_.find(page);
-  return other != nullptr ? (*other)[index(row, column)] : kBlank;
-}
-
 Console::Operation::~Operation() {
   if (--console_.depth_ == 0 && console_.renderer_ != nullptr) {
     console_.renderer_->flush(console_);

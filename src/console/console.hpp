@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -58,7 +57,9 @@ class Console {
   int columns() const { return columns_; }
   // Nothing switches pages, so the page shown is always page 0.
   int active_page() const { return 0; }
-  const Cell& cell(int row, int column, int page = 0) const;
+  const Cell& cell(int row, int column, int page = 0) const {
+    return pages_[static_cast<std::size_t>(page)][index(row, column)];
+  }
   struct Cursor {
     int row = 0, column = 0;
     friend bool operator==(const Cursor&, const Cursor&) = default;
@@ -86,46 +87,14 @@ class Console {
     return static_cast<std::size_t>(row * MAX_COLUMNS + column);
   }
   Cell& at(int page, int row, int column) {
-    return page == 0 ? page0_[index(row, column)] : other_pages_.get(page)[index(row, column)];
+    return pages_[static_cast<std::size_t>(page)][index(row, column)];
   }
   // Blanks rows top..bottom, columns left..right (0-based, inclusive) of the active page.
   void blank_window(int top, int left, int bottom, int right, std::uint8_t attribute);
 
   int mode_;
   int columns_;
-  // Pages 1 .. MAX_PAGES - 1, made blank when one of them is first written: the program
-  // draws on page 0 alone, and the others would cost a run more memory than it needs.
-  class OtherPages {
-   public:
-    OtherPages() = default;
-    OtherPages(const OtherPages& other) : pages_(copy(other)) {}
-    OtherPages& operator=(const OtherPages& other) {
-      if (this != &other) pages_ = copy(other);
-      return *this;
-    }
-    OtherPages(OtherPages&&) noexcept = default;
-    OtherPages& operator=(OtherPages&&) noexcept = default;
-    ~OtherPages() = default;
-
-    // Null for a page never written.
-    const Page* find(int page) const {
-      return pages_ ? &(*pages_)[static_cast<std::size_t>(page - 1)] : nullptr;
-    }
-    Page& get(int page) {
-      if (!pages_) pages_ = std::make_unique<Pages>();
-      return (*pages_)[static_cast<std::size_t>(page - 1)];
-    }
-
-   private:
-    using Pages = std::array<Page, MAX_PAGES - 1>;
-    static std::unique_ptr<Pages> copy(const OtherPages& other) {
-      return other.pages_ ? std::make_unique<Pages>(*other.pages_) : nullptr;
-    }
-    std::unique_ptr<Pages> pages_;
-  };
-
-  Page page0_{};
-  OtherPages other_pages_;
+  std::array<Page, MAX_PAGES> pages_{};
   std::array<Cursor, MAX_PAGES> cursors_{};
   Renderer* renderer_ = nullptr;
   int depth_ = 0;
