@@ -9,7 +9,8 @@
 #include "driver/run_screen.hpp"
 
 int main() {
-  std::ios::sync_with_stdio(false);
+  // Standard error stays synchronised with stdio: every write to it is one whole text
+  // followed by a flush, so its own buffers (six of them, 120 KB) would only cost start-up.
   // The display is drawn only when standard error is a terminal; a pipe or a file gets the
   // screen channel's text lines alone.
   std::unique_ptr<latfit::console::AnsiRenderer> terminal;

@@ -85,15 +85,18 @@ int run_latfit(Files& files, RunScreen& screen) {
   try {
     draw_startup_screen(console);
 
-    const auto memory_stream = files.open_for_reading("darvelo.mem");
-    if (!memory_stream) {
-      screen.fatal_messages() += show_error_screen(console);
-      return common_exit(kAborted);
-    }
-    report::LineReader memory("darvelo.mem", *memory_stream);
     std::array<char, 40> pname;
-    static const report::Format kName("(a40)");
-    report::read(memory, kName, {std::span<char>(pname)}, false);
+    {
+      // Closed once the name is read, so that the input file's reader reuses its memory.
+      const auto memory_stream = files.open_for_reading("darvelo.mem");
+      if (!memory_stream) {
+        screen.fatal_messages() += show_error_screen(console);
+        return common_exit(kAborted);
+      }
+      report::LineReader memory("darvelo.mem", *memory_stream);
+      static const report::Format kName("(a40)");
+      report::read(memory, kName, {std::span<char>(pname)}, false);
+    }
     show_problem_name(console, pname);
 
     const std::string name = trimmed_name(pname);

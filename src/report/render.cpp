@@ -1,4 +1,6 @@
-// Output direction: records are built straight into the caller's string.
+// Output direction: records are built in a block on the stack and appended to the caller's
+// string a block at a time.
+#include <cstring>    // for memset
 #include <stdexcept>  // for invalid_argument
 
 #include "report/format_walk.hpp"
@@ -12,33 +14,54 @@ class RecordWriter {
  public:
   RecordWriter(std::string& out, const Format& format, std::span<const Item> items)
       : out_(out), format_(format), items_(items) {}
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+  ~RecordWriter() = default;
 
   // Nothing moves left, so the position is always the end of the record and X appends.
-  void skip(std::int32_t n) { out_.append(static_cast<std::size_t>(n), ' '); }
-  void text(std::string_view characters) { out_.append(characters); }
+  void skip(std::int32_t n) {
+    emit(n, [n](char* p) {
+      std::memset(p, ' ', static_cast<std::size_t>(n));
+      return p + n;
+    });
+  }
+  void text(std::string_view characters) {
+    emit(static_cast<std::int32_t>(characters.size()),
+         [characters](char* p) { return put_chars(p, 0, characters); });
+  }
   bool next_record() {
-    out_.append("\r\n");
+    emit(2, [](char* p) {
+      p[0] = '\r';
+      p[1] = '\n';
+      return p + 2;
+    });
     return true;
   }
   void datum(const Format::Element& e, std::size_t index) {
     const Item& item = items_[index];
+    const std::int32_t w = e.width;
     switch (e.op) {
       case Op::integer:
-        if (const auto* v = std::get_if<std::int32_t>(&item)) return put_integer(out_, e.width, *v);
+        if (const auto* v = std::get_if<std::int32_t>(&item))
+          return emit(w, [w, v](char* p) { return put_integer(p, w, *v); });
         break;
       case Op::fixed:
         if (const auto* v = std::get_if<float>(&item))
-          return put_fixed(out_, e.width, e.digits, *v);
+          return emit(w, [w, v, &e](char* p) { return put_fixed(p, w, e.digits, *v); });
         break;
       case Op::exponent:
-        if (const auto* v = std::get_if<float>(&item)) {
-          return put_exponent(out_, e.width, e.digits, *v);
-        }
+        if (const auto* v = std::get_if<float>(&item))
+          return emit(w, [w, v, &e](char* p) { return put_exponent(p, w, e.digits, *v); });
         break;
       case Op::chars:
-        if (const auto* v = std::get_if<std::string_view>(&item))
-          return put_chars(out_, e.width, *v);
-        if (const auto* v = std::get_if<Word>(&item)) return put_word(e.width, *v);
+        if (const auto* v = std::get_if<std::string_view>(&item)) {
+          const auto n = w == 0 ? static_cast<std::int32_t>(v->size()) : w;
+          return emit(n, [w, v](char* p) { return put_chars(p, w, *v); });
+        }
+        if (const auto* v = std::get_if<Word>(&item)) {
+          const auto n = w == 0 ? 4 : w;
+          return emit(n, [w, v](char* p) { return put_word(p, w, *v); });
+        }
         break;
       default:
         break;
@@ -46,12 +69,36 @@ class RecordWriter {
     mismatch(e, index);
   }
 
+  // Appends what is still in the block.
+  void flush() {
+    out_.append(block_, static_cast<std::size_t>(cursor_ - block_));
+    cursor_ = block_;
+  }
+
  private:
-  void put_word(std::int32_t width, Word word) {
+  static constexpr std::int32_t kBlock = 1024;
+
+  // Writes `n` characters with put(p), which returns p + n: into the block while they fit,
+  // otherwise straight into the string.
+  template <class Put>
+  void emit(std::int32_t n, Put put) {
+    if (n > block_ + kBlock - cursor_) {
+      flush();
+      if (n > kBlock) {
+        const std::size_t start = out_.size();
+        out_.resize(start + static_cast<std::size_t>(n));
+        put(out_.data() + start);
+        return;
+      }
+    }
+    cursor_ = put(cursor_);
+  }
+
+  static char* put_word(char* p, std::int32_t width, Word word) {
     const auto bits = static_cast<std::uint32_t>(word.bits);
     const char text[4] = {static_cast<char>(bits & 0xffU), static_cast<char>(bits >> 8 & 0xffU),
                           static_cast<char>(bits >> 16 & 0xffU), static_cast<char>(bits >> 24)};
-    put_chars(out_, width, std::string_view(text, 4));
+    return put_chars(p, width, std::string_view(text, 4));
   }
 
   [[noreturn]] void mismatch(const Format::Element& e, std::size_t index) const {
@@ -65,14 +112,22 @@ class RecordWriter {
   std::string& out_;
   const Format& format_;
   std::span<const Item> items_;
+  char block_[kBlock];
+  char* cursor_ = block_;
 };
 
 }  // namespace
 
 void render(std::string& out, const Format& format, std::span<const Item> items) {
   RecordWriter writer(out, format, items);
-  walk(format, items.size(), writer);
-  out.append("\r\n");
+  try {
+    walk(format, items.size(), writer);
+  } catch (...) {
+    writer.flush();  // what was written before the fault stays, as it always has
+    throw;
+  }
+  writer.next_record();
+  writer.flush();
 }
 
 std::string render(const Format& format, std::span<const Item> items) {

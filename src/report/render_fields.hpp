@@ -1,4 +1,5 @@
-// Output fields: each appends exactly `width` characters (A with width 0 appends the item).
+// Output fields. Each writes exactly `width` characters at `out` (A with width 0 writes the
+// item's own length) and returns the end of what it wrote; the caller provides the room.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,22 @@
 
 namespace latfit::report {
 
-void put_integer(std::string& out, std::int32_t width, std::int32_t value);
-void put_fixed(std::string& out, std::int32_t width, std::int32_t digits, float value);
-void put_exponent(std::string& out, std::int32_t width, std::int32_t digits, float value);
-void put_chars(std::string& out, std::int32_t width, std::string_view characters);
+char* put_integer(char* out, std::int32_t width, std::int32_t value);
+char* put_fixed(char* out, std::int32_t width, std::int32_t digits, float value);
+char* put_exponent(char* out, std::int32_t width, std::int32_t digits, float value);
+char* put_chars(char* out, std::int32_t width, std::string_view characters);
+
+// F and E laid out from the value's exact decimal expansion alone: the reference the fast
+// paths of put_fixed and put_exponent agree with, and their way out where they give up.
+char* put_fixed_exact(char* out, std::int32_t width, std::int32_t digits, float value);
+char* put_exponent_exact(char* out, std::int32_t width, std::int32_t digits, float value);
+
+// The same appended to a string, for tests.
+template <class Put, class... Args>
+void append_field(std::string& out, Put put, std::int32_t width, Args... args) {
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(width));
+  put(out.data() + start, width, args...);
+}
 
 }  // namespace latfit::report

@@ -1,30 +1,37 @@
 // Iw and Aw fields.
-#include <charconv>  // for to_chars
+#include <cstring>  // for memcpy, memset
 
+#include "report/decimal_digits.hpp"
 #include "report/render_fields.hpp"
 
 namespace latfit::report {
 
-void put_integer(std::string& out, std::int32_t width, std::int32_t value) {
-  char text[12];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  const auto length = static_cast<std::int32_t>(end - text);
-  if (length > width) {
-    out.append(static_cast<std::size_t>(width), '*');
-    return;
+char* put_integer(char* out, std::int32_t width, std::int32_t value) {
+  const bool negative = value < 0;
+  const std::uint32_t magnitude =
+      negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const int digits = magnitude == 0 ? 1 : decimal_length(magnitude);
+  char* const end = out + width;
+  if (digits + (negative ? 1 : 0) > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return end;
   }
-  out.append(static_cast<std::size_t>(width - length), ' ');
-  out.append(text, end);
+  char* p = put_digits_before(end, magnitude, digits);
+  if (negative) *--p = '-';
+  std::memset(out, ' ', static_cast<std::size_t>(p - out));
+  return end;
 }
 
-void put_chars(std::string& out, std::int32_t width, std::string_view characters) {
-  const auto w = width == 0 ? characters.size() : static_cast<std::size_t>(width);
-  if (w > characters.size()) {
-    out.append(w - characters.size(), ' ');
-    out.append(characters);
-  } else {
-    out.append(characters.substr(0, w));
+char* put_chars(char* out, std::int32_t width, std::string_view characters) {
+  const std::size_t n = characters.size();
+  const std::size_t w = width == 0 ? n : static_cast<std::size_t>(width);
+  if (w > n) {
+    std::memset(out, ' ', w - n);
+    if (n > 0) std::memcpy(out + (w - n), characters.data(), n);
+  } else if (w > 0) {
+    std::memcpy(out, characters.data(), w);
   }
+  return out + w;
 }
 
 }  // namespace latfit::report

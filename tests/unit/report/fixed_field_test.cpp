@@ -1,5 +1,5 @@
-// The F field's integer fast path against the digits of the exact expansion, over values
-// chosen where a fault would show: exact halves at the last decimal shown, their
+// The F and E fields' integer fast paths against the digits of the exact expansion, over
+// values chosen where a fault would show: exact halves at the last decimal shown, their
 // neighbours, the edge of nine significant digits, tiny and huge values, random bit patterns.
 #include <gtest/gtest.h>
 
@@ -52,8 +52,19 @@ std::vector<float> probe_values() {
   for (int d = 0; d <= 10; ++d)
     for (std::uint32_t j = 1; j < (1U << 24); j = j * 3 + 2)
       values.push_back(std::ldexp(static_cast<float>(j), -(d + 1)));
-  // The edge of nine significant digits at every number of decimals.
+  // The edge of nine significant digits at every number of decimals; every power of ten,
+  // where the exponent form's first digit changes, and the nines just below it.
   for (int d = 0; d <= 9; ++d) values.push_back(std::pow(10.0f, static_cast<float>(9 - d)));
+  for (int p = -45; p <= 38; ++p) {
+    values.push_back(std::pow(10.0f, static_cast<float>(p)));
+    for (int d = 1; d <= 9; ++d)
+      values.push_back(std::pow(10.0f, static_cast<float>(p)) *
+                       (1.0f - 0.5f * std::pow(10.0f, static_cast<float>(-d))));
+  }
+  // Exact halves at the d-th significant digit: j + 1/2 scaled by powers of two and ten.
+  for (std::uint32_t j = 1; j < 2000000; j = j * 7 + 3)
+    for (int p = -30; p <= 30; p += 3)
+      values.push_back(static_cast<float>(j) * std::pow(10.0f, static_cast<float>(p)) + 0.5f);
   std::mt19937 random(20261220);
   for (int i = 0; i < 100000; ++i) {
     const float x = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
@@ -81,10 +92,29 @@ TEST(RenderFixed, AgreesWithTheExactDigits) {
   for (const auto& [width, digits] : fields) {
     for (const float x : values) {
       std::string got;
-      put_fixed(got, width, digits, x);
+      append_field(got, put_fixed, width, digits, x);
       const std::string want = from_exact_digits(width, digits, x);
       if (got != want && ++failures <= 20) {
         ADD_FAILURE() << "F" << width << "." << digits << " of " << std::hexfloat << x << ": got \""
+                      << got << "\", want \"" << want << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(RenderExponent, FastPathAgreesWithTheExactDigits) {
+  const std::vector<float> values = probe_values();
+  const std::pair<std::int32_t, std::int32_t> fields[] = {
+      {12, 5}, {10, 3}, {14, 6}, {9, 2}, {6, 1}, {15, 8}, {16, 9}, {17, 10}, {8, 4}, {7, 0}};
+  int failures = 0;
+  for (const auto& [width, digits] : fields) {
+    for (const float x : values) {
+      std::string got, want;
+      append_field(got, put_exponent, width, digits, x);
+      append_field(want, put_exponent_exact, width, digits, x);
+      if (got != want && ++failures <= 20) {
+        ADD_FAILURE() << "E" << width << "." << digits << " of " << std::hexfloat << x << ": got \""
                       << got << "\", want \"" << want << "\"";
       }
     }
