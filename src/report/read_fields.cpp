@@ -115,7 +115,12 @@ class FieldReader {
   }
 
   void check(FieldStatus status, const Field& f, const Format::Element& e, const char* kind) const {
-    if (status == FieldStatus::ok) return;
+    if (status != FieldStatus::ok) [[unlikely]]
+      fail(status, f, e, kind);
+  }
+
+  [[noreturn, gnu::noinline]] void fail(FieldStatus status, const Field& f,
+                                        const Format::Element& e, const char* kind) const {
     std::string where = lines_.name() + ", line " + std::to_string(lines_.line_number());
     where += f.first == f.last
                  ? ", column " + std::to_string(f.first)

@@ -19,5 +19,7 @@ FieldStatus read_integer(std::string_view field, std::int32_t& value);
 // integer). The decimal value is rounded once to the nearest float; beyond the float range
 // it is an infinity.
 FieldStatus read_real(std::string_view field, std::int32_t implied, float& value);
+// The same without read_real's shortcut for plain fields, for tests.
+FieldStatus read_real_full(std::string_view field, std::int32_t implied, float& value);
 
 }  // namespace latfit::report

@@ -3,6 +3,7 @@
 #include <cstring>    // for memset
 #include <stdexcept>  // for invalid_argument
 
+#include "report/decimal_digits.hpp"
 #include "report/format_walk.hpp"
 #include "report/render_fields.hpp"
 
@@ -21,7 +22,11 @@ class RecordWriter {
   // Nothing moves left, so the position is always the end of the record and X appends.
   void skip(std::int32_t n) {
     emit(n, [n](char* p) {
-      std::memset(p, ' ', static_cast<std::size_t>(n));
+      if (n <= 16) {
+        fill16(p, ' ');
+      } else {
+        std::memset(p, ' ', static_cast<std::size_t>(n));
+      }
       return p + n;
     });
   }
@@ -78,16 +83,17 @@ class RecordWriter {
  private:
   static constexpr std::int32_t kBlock = 1024;
 
-  // Writes `n` characters with put(p), which returns p + n: into the block while they fit,
-  // otherwise straight into the string.
+  // Writes `n` characters with put(p), which returns p + n and may write kFieldSlack bytes
+  // beyond: into the block while they fit, otherwise straight into the string.
   template <class Put>
   void emit(std::int32_t n, Put put) {
     if (n > block_ + kBlock - cursor_) {
       flush();
       if (n > kBlock) {
         const std::size_t start = out_.size();
-        out_.resize(start + static_cast<std::size_t>(n));
+        out_.resize(start + static_cast<std::size_t>(n + kFieldSlack));
         put(out_.data() + start);
+        out_.resize(start + static_cast<std::size_t>(n));
         return;
       }
     }
@@ -112,7 +118,7 @@ class RecordWriter {
   std::string& out_;
   const Format& format_;
   std::span<const Item> items_;
-  char block_[kBlock];
+  char block_[kBlock + kFieldSlack];
   char* cursor_ = block_;
 };
 

@@ -2,7 +2,7 @@
 // of them significant; the rounding drops an exact half. The common sizes take their digits
 // from integer arithmetic on the float's mantissa and exponent; the rest from the full
 // decimal expansion.
-#include <bit>      // for bit_cast, bit_width
+#include <bit>      // for bit_cast, bit_width, countr_zero
 #include <cmath>    // for isnan, isinf
 #include <cstring>  // for memset
 
@@ -235,9 +235,68 @@ char* finish_exponent(char* out, std::int32_t width, std::int32_t digits, bool n
   return p;
 }
 
-}  // namespace
+// Fw.d for the common fields, w <= 16 and d <= 7, when |x|·10^d rounds to below 10^8, so
+// that the nine-digit rule cannot bite: |x| = m·2^e, N = m·10^d is exact in 64 bits (below
+// 2^48), and N·2^e is rounded with the remainder's bits against the half, an exact half
+// dropped. The digits are laid out with whole-word stores. False for any other field.
+bool put_fixed_short(char* out, std::int32_t width, std::int32_t digits, float value) {
+  if (static_cast<std::uint32_t>(width) > 16 || static_cast<std::uint32_t>(digits) > 7)
+    return false;
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t biased = bits >> 23 & 0xffU;
+  if (biased == 0xffU) return false;
+  std::uint64_t m = bits & 0x7fffffU;
+  int e = -149;
+  if (biased != 0) {
+    m |= 0x800000U;
+    e = static_cast<int>(biased) - 150;
+  }
+  const std::uint64_t n = m * kPowersOf10[digits];
+  std::uint64_t q = 0;  // when 2^-e exceeds 2^63, N is below the half
+  if (e >= 0) {
+    if (e > 6) return false;  // |x|·10^d is beyond 10^8 already
+    q = n << e;
+  } else if (e > -64) {
+    // N = q·2^k + r rounds up only when r > 2^(k-1), that is when r + 2^(k-1) - 1 carries.
+    const int k = -e;
+    q = (n + (std::uint64_t{1} << (k - 1)) - 1) >> k;
+  }
+  if (q >= 100000000U) return false;
 
-char* put_fixed(char* out, std::int32_t width, std::int32_t digits, float value) {
+  const std::uint64_t raw = eight_digits(static_cast<std::uint32_t>(q));
+  // q's digits, none for 0 (countr_zero gives 64)
+  const auto length =
+      static_cast<std::int32_t>(8 - static_cast<unsigned>(std::countr_zero(raw)) / 8);
+  const std::int32_t integer_digits = length > digits ? length - digits : 0;
+  const bool negative = bits > 0x80000000U;  // -0 is not negative
+  const std::int32_t text = integer_digits + 1 + digits;
+  // The "0" goes before a bare point only where a sign of a negative value would still fit.
+  const bool zero = integer_digits == 0 && text + 1 + (negative ? 1 : 0) <= width;
+  const bool sign = negative && q != 0;
+  const std::int32_t total = text + (zero ? 1 : 0) + (sign ? 1 : 0);
+  if (total > width) {
+    fill16(out, '*');
+    return true;
+  }
+  fill16(out, ' ');
+  // The sign and the zero are stored unconditionally; where one is not wanted, the next
+  // store covers its byte.
+  char* p = out + (width - total);
+  *p = '-';
+  p += sign ? 1 : 0;
+  *p = '0';
+  p += zero ? 1 : 0;
+  const std::uint64_t ascii = raw | kAsciiZeros;
+  if (integer_digits > 0) store8(p, ascii >> (8 * (8 - digits - integer_digits)));
+  char* point = out + (width - digits - 1);
+  store8(point, (ascii >> (56 - 8 * digits) & ~std::uint64_t{0xff}) | '.');
+  return true;
+}
+
+// The fields put_fixed_short declines, kept out of line so that the short path saves no
+// registers.
+[[gnu::noinline]] char* put_fixed_long(char* out, std::int32_t width, std::int32_t digits,
+                                       float value) {
   std::uint32_t scaled = 0;
   if (!std::isfinite(value) || !scaled_fixed(value, digits, scaled))
     return put_fixed_exact(out, width, digits, value);
@@ -252,6 +311,13 @@ char* put_fixed(char* out, std::int32_t width, std::int32_t digits, float value)
   *point = '.';
   put_digits_before(point, scaled / unit, integer_digits);
   return end;
+}
+
+}  // namespace
+
+char* put_fixed(char* out, std::int32_t width, std::int32_t digits, float value) {
+  if (put_fixed_short(out, width, digits, value)) return out + width;
+  return put_fixed_long(out, width, digits, value);
 }
 
 char* put_fixed_exact(char* out, std::int32_t width, std::int32_t digits, float value) {

@@ -1,4 +1,5 @@
 // Iw and Aw fields.
+#include <bit>      // for countr_zero
 #include <cstring>  // for memcpy, memset
 
 #include "report/decimal_digits.hpp"
@@ -10,8 +11,24 @@ char* put_integer(char* out, std::int32_t width, std::int32_t value) {
   const bool negative = value < 0;
   const std::uint32_t magnitude =
       negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  const int digits = magnitude == 0 ? 1 : decimal_length(magnitude);
   char* const end = out + width;
+  if (static_cast<std::uint32_t>(width) <= 16 && magnitude < 100000000U) {
+    const std::uint64_t raw = eight_digits(magnitude);
+    const int length =
+        magnitude == 0 ? 1 : 8 - static_cast<int>(static_cast<unsigned>(std::countr_zero(raw)) / 8);
+    const std::int32_t total = length + (negative ? 1 : 0);
+    if (total > width) {
+      fill16(out, '*');
+      return end;
+    }
+    fill16(out, ' ');
+    char* p = end - total;
+    *p = '-';  // covered by the digits when the value is not negative
+    p += negative ? 1 : 0;
+    store8(p, (raw | kAsciiZeros) >> (8 * (8 - length)));
+    return end;
+  }
+  const int digits = magnitude == 0 ? 1 : decimal_length(magnitude);
   if (digits + (negative ? 1 : 0) > width) {
     std::memset(out, '*', static_cast<std::size_t>(width));
     return end;

@@ -1,8 +1,10 @@
 // The F and E fields' integer fast paths against the digits of the exact expansion, over
 // values chosen where a fault would show: exact halves at the last decimal shown, their
 // neighbours, the edge of nine significant digits, tiny and huge values, random bit patterns.
+// And the card reader's shortcut for plain fields against its full reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <random>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "report/exact_decimal.hpp"
+#include "report/read_number.hpp"
 #include "report/render_fields.hpp"
 
 namespace latfit::report {
@@ -97,6 +100,55 @@ TEST(RenderFixed, AgreesWithTheExactDigits) {
       if (got != want && ++failures <= 20) {
         ADD_FAILURE() << "F" << width << "." << digits << " of " << std::hexfloat << x << ": got \""
                       << got << "\", want \"" << want << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(RenderFixed, LeavesTheBytesBeforeTheFieldAlone) {
+  // The short path's whole-word stores run past the field's end, never before its start.
+  for (const float x : {0.0f, -1.5f, 12345.678f, 0.001f, -99999.9f, 1.0e9f}) {
+    for (std::int32_t width = 1; width <= 16; ++width) {
+      char buffer[8 + 16 + kFieldSlack];
+      std::fill(std::begin(buffer), std::end(buffer), '#');
+      put_fixed(buffer + 8, width, std::min(width - 1, 3), x);
+      EXPECT_EQ(std::string(buffer, 8), "########") << width << " " << x;
+    }
+  }
+}
+
+TEST(ReadReal, PlainFieldsReadAsTheFullReaderReadsThem) {
+  std::mt19937 random(20261221);
+  const std::pair<std::int32_t, std::int32_t> fields[] = {{10, 6}, {4, 0}, {10, 5}};
+  int failures = 0;
+  for (const auto& [width, implied] : fields) {
+    for (int i = 0; i < 300000; ++i) {
+      // Up to `width` characters: a sign or not, digits with a point or not, blanks around.
+      std::string text;
+      const auto length = static_cast<std::int32_t>(random() % static_cast<unsigned>(width + 1));
+      const auto point = static_cast<std::int32_t>(random() % static_cast<unsigned>(length + 2));
+      for (std::int32_t k = 0; k < length; ++k) {
+        const unsigned pick = random() % 64;
+        if (k == point) {
+          text += '.';
+        } else if (k == 0 && pick < 6) {
+          text += "-+"[pick % 2];
+        } else if (pick < 3) {
+          text += ' ';
+        } else {
+          text += static_cast<char>('0' + random() % 10);
+        }
+      }
+      const std::size_t lead = random() % static_cast<unsigned>(width - length + 1);
+      text.insert(0, lead, ' ');
+      float fast = -1.0f, full = -1.0f;
+      const FieldStatus a = read_real(text, implied, fast);
+      const FieldStatus b = read_real_full(text, implied, full);
+      if ((a != b || std::bit_cast<std::uint32_t>(fast) != std::bit_cast<std::uint32_t>(full)) &&
+          ++failures <= 20) {
+        ADD_FAILURE() << "F" << width << "." << implied << " of \"" << text << "\": " << fast
+                      << " against " << full;
       }
     }
   }
