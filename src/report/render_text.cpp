@@ -12,6 +12,15 @@ char* put_integer(char* out, std::int32_t width, std::int32_t value) {
   const std::uint32_t magnitude =
       negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   char* const end = out + width;
+  if (static_cast<std::uint32_t>(width) <= 16 && magnitude < 100 &&
+      (magnitude < 10 ? 1 : 2) + (negative ? 1 : 0) <= width) {  // indices, counts
+    fill16(out, ' ');
+    char* p = end;
+    *--p = static_cast<char>('0' + magnitude % 10);
+    if (magnitude >= 10) *--p = static_cast<char>('0' + magnitude / 10);
+    if (negative) *--p = '-';
+    return end;
+  }
   if (static_cast<std::uint32_t>(width) <= 16 && magnitude < 100000000U) {
     const std::uint64_t raw = eight_digits(magnitude);
     const int length =
