@@ -1,6 +1,6 @@
 #include "cell/cell_parameters.hpp"
 
-#include <cmath>  // for fabs, sin
+#include <cmath>  // for fabs
 
 #include "driver/arithmetic.hpp"
 
@@ -111,7 +111,7 @@ CellParameters cell_parameters(Tencom& tencom, report::Channel& screen) {
   for (int m = 4; m <= 6; ++m) {
     const float t = checked_acos(cell.vec(m), screen, kAngle[m - 4]);
     cell.vec(m + 3) = t * kDegreesPerRadian;
-    const float sin_t = static_cast<float>(std::sin(static_cast<double>(t)));
+    const float sin_t = sin_rounded(t);
     cell.sigv(m + 3) = kDegreesPerRadian * cell.sigv(m) / sin_t;
   }
   return cell;

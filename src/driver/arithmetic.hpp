@@ -4,11 +4,21 @@
 // a number of 0 is not shown. No report is built unless the argument is bad.
 #pragma once
 
+#include <cmath>  // for sin
 #include <string_view>
 
 #include "report/channel.hpp"
 
 namespace latfit {
+
+// Angle conversions as the whole run holds them.
+inline constexpr float kPiOver360 = 0.008726647f;  // 2-theta in degrees to theta in radians
+inline constexpr float kPiOver180 = 0.017453294f;  // degrees to radians
+
+// The sine evaluated in double and rounded once to float.
+inline float sin_rounded(float x) {
+  return static_cast<float>(std::sin(static_cast<double>(x)));
+}
 
 // sqrt(0) = 0; negative or NaN: report, NaN; +infinity: report, +infinity.
 float checked_sqrt(float x, report::Channel& screen, std::string_view what, int number = 0);

@@ -1,6 +1,6 @@
 #include "refine/refinement.hpp"
 
-#include <cmath>  // for sin, fabs
+#include <cmath>  // for fabs
 
 #include "driver/arithmetic.hpp"
 #include "refine/invert.hpp"
@@ -10,14 +10,8 @@ namespace latfit {
 
 namespace {
 
-constexpr float kPiOver360 = 0.008726647f;
-constexpr float kPiOver180 = 0.017453294f;
 constexpr float kVarianceFloor = 1.0E-4f;  // fallback variance: an e.s.d. of 1 % of Q
 constexpr float kZeroLimit = 0.002f;       // degrees; a smaller shift ends the cycles
-
-float sinf_via_double(float x) {
-  return static_cast<float>(std::sin(static_cast<double>(x)));
-}
 
 // Observed Q and weights of all reflections at the current zero; when `rhs` is given, also
 // the normal equations, whose design row is held in PAR. Every product and running sum is
@@ -27,9 +21,9 @@ void observe(const Control& control, const Reflections& refl, Tencom& tencom, Re
   for (int i = 1; i <= refl.NREF; ++i) {
     const float qfac = refl.qfac(i);
     const float t = refl.ttobs(i) - control.ZERO2T;
-    const float half = sinf_via_double(t * kPiOver360);
+    const float half = sin_rounded(t * kPiOver360);
     const float q = qfac * (half * half);
-    const float s = sinf_via_double(t * kPiOver180);
+    const float s = sin_rounded(t * kPiOver180);
     const float e = s * qfac * kPiOver360 * refl.sigtt(i);
     float v = e * e;
     if (v <= 0.0f) v = q * kVarianceFloor * q;

@@ -9,8 +9,6 @@ namespace latfit {
 
 namespace {
 
-constexpr float kRadPerHalfDeg = 0.008726647f;  // pi/360: x7 per degree of 2-theta zero
-
 // Which value a square root of the wavelength step was taken of, by tensor element.
 constexpr std::array<const char*, 6> kVarianceBefore = {"VARIANCE OF G11", "VARIANCE OF G22",
                                                         "VARIANCE OF G33", "VARIANCE OF G12",
@@ -69,7 +67,7 @@ void write_correction_statistics(const Control& control, const Refinement& refin
   float SIGCOR =
       checked_sqrt(tencom.anorm(7, 7), channels.screen, "VARIANCE OF THE CORRECTION PARAMETER");
   if (control.ICORR > 0) {
-    SIGCOR = SIGCOR / kRadPerHalfDeg;
+    SIGCOR = SIGCOR / kPiOver360;  // x7 is pi/360 per degree of zero
     report::write(channels.full, kZeroEsd, {SIGCOR});
   } else if (control.ICORR < 0) {
     const auto& r = refinement.RCORR;

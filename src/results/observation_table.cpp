@@ -1,6 +1,6 @@
 #include "results/observation_table.hpp"
 
-#include <cmath>  // for sin, fabs
+#include <cmath>  // for fabs
 
 #include "driver/arithmetic.hpp"
 #include "report/channel.hpp"
@@ -9,13 +9,6 @@
 namespace latfit {
 
 namespace {
-
-constexpr float kRadPerDeg = 0.017453294f;      // pi/180
-constexpr float kRadPerHalfDeg = 0.008726647f;  // pi/360: theta in radians from 2-theta
-
-float sin_of(float x) {
-  return static_cast<float>(std::sin(static_cast<double>(x)));
-}
 
 void fill_gmat(const Tencom& tencom, Fit& fit) {
   fit.gmat(1, 1) = tencom.par(1);
@@ -81,14 +74,14 @@ void write_observation_table(const Control& control, const Reflections& reflecti
       }
     }
     if (control.ICORR < 0) {
-      const float s = sin_of(two_theta_true * kRadPerDeg);
+      const float s = sin_rounded(two_theta_true * kPiOver180);
       q_calc = q_calc + c * qfac * (s * s);
     }
 
     const float sin_theta =
         checked_sqrt(q_calc / qfac, screen, "Q-CALC/QFAC FOR SIN THETA-CALC", i);
     const float two_theta_calc =
-        checked_asin(sin_theta, screen, "SIN THETA-CALC FOR 2THETA-CALC", i) / kRadPerHalfDeg;
+        checked_asin(sin_theta, screen, "SIN THETA-CALC FOR 2THETA-CALC", i) / kPiOver360;
     const float delta = two_theta_true - two_theta_calc;
     const float delta_over_sigma = delta / reflections.sigtt(i);
 
