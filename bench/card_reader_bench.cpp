@@ -2,8 +2,6 @@
 // (which reads every card, keeping the first 200).
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
 #include "bench_data.hpp"
 #include "console/console.hpp"
 #include "driver/channels.hpp"
@@ -27,7 +25,7 @@ void BM_ReadCards(benchmark::State& state) {
   static const latfit::report::Format kHeader("(A1/A1)");
   std::int64_t cards = 0;
   for (auto _ : state) {
-    std::istringstream in(text);
+    latfit::report::TextSource in(text);
     latfit::report::LineReader lines("BENCH.KVI", in);
     char c0 = 0, c1 = 0;
     latfit::report::read(lines, kHeader, {std::span<char>(&c0, 1), std::span<char>(&c1, 1)}, false);
@@ -48,7 +46,7 @@ BENCHMARK(BM_ReadCards)->Unit(benchmark::kMillisecond);
 void BM_ReadDataFile(benchmark::State& state) {
   const std::string& text = deck();
   for (auto _ : state) {
-    std::istringstream in(text);
+    latfit::report::TextSource in(text);
     latfit::report::LineReader lines("BENCH.KVI", in);
     latfit::report::StringChannel full, brief, screen;
     latfit::console::Console console;

@@ -2,9 +2,8 @@
 // cycles) over files held in memory: reading, refinement and both reports.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
 #include "bench_data.hpp"
+#include "console/text_output.hpp"
 #include "driver/files.hpp"
 #include "driver/run.hpp"
 #include "driver/run_screen.hpp"
@@ -17,7 +16,7 @@ void BM_WholeRun(benchmark::State& state) {
   files.contents["TRICLINIC.KVI"] = latfit::bench::read_bench_file("TRICLINIC.KVI");
   std::size_t report_bytes = 0;
   for (auto _ : state) {
-    std::ostringstream standard_error;
+    latfit::console::StringOutput standard_error;
     latfit::RunScreen screen(standard_error, nullptr);
     if (latfit::run_latfit(files, screen) != latfit::kNormalEnd) {
       state.SkipWithError("the run did not end normally");

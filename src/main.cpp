@@ -1,23 +1,26 @@
 // latfit: lattice parameter refinement from an indexed powder pattern.
+#include <unistd.h>  // for STDERR_FILENO
+
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include "console/ansi_renderer.hpp"
+#include "console/text_output.hpp"
 #include "driver/files.hpp"
 #include "driver/run.hpp"
 #include "driver/run_screen.hpp"
 
 int main() {
-  // Standard error stays synchronised with stdio: every write to it is one whole text
-  // followed by a flush, so its own buffers (six of them, 120 KB) would only cost start-up.
+  // Standard error is written unbuffered, each text in one piece, and without iostreams,
+  // whose start-up (the locale and its facets) would cost more than a whole run's arithmetic.
   // The display is drawn only when standard error is a terminal; a pipe or a file gets the
   // screen channel's text lines alone.
+  latfit::console::DescriptorOutput standard_error(STDERR_FILENO);
   std::unique_ptr<latfit::console::AnsiRenderer> terminal;
-  if (const auto size = latfit::console::terminal_size(2))
-    terminal = std::make_unique<latfit::console::AnsiRenderer>(std::cerr, *size);
+  if (const auto size = latfit::console::terminal_size(STDERR_FILENO))
+    terminal = std::make_unique<latfit::console::AnsiRenderer>(standard_error, *size);
   const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
-  latfit::RunScreen screen(std::cerr, terminal.get(), dump != nullptr ? dump : "");
+  latfit::RunScreen screen(standard_error, terminal.get(), dump != nullptr ? dump : "");
   latfit::DiskFiles files;
   try {
     return latfit::run_latfit(files, screen);

@@ -35,7 +35,7 @@ std::optional<TerminalSize> terminal_size(int fd) {
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
-AnsiRenderer::AnsiRenderer(std::ostream& out, TerminalSize size) : out_(out), size_(size) {}
+AnsiRenderer::AnsiRenderer(TextOutput& out, TerminalSize size) : out_(out), size_(size) {}
 
 void AnsiRenderer::begin() {
   if (active_) return;
@@ -44,15 +44,13 @@ void AnsiRenderer::begin() {
   attribute_ = -1;
   parked_.reset();
   bell_ = false;
-  out_ << "\x1b[?1049h";
-  out_.flush();
+  out_.write("\x1b[?1049h");
 }
 
 void AnsiRenderer::end() {
   if (!active_) return;
   active_ = false;
-  out_ << "\x1b[0m\x1b[2J\x1b[?1049l";
-  out_.flush();
+  out_.write("\x1b[0m\x1b[2J\x1b[?1049l");
 }
 
 // Sounded by the flush that ends the operation, so a beep costs no write of its own.
@@ -120,9 +118,8 @@ void AnsiRenderer::flush(const Console& console) {
     }
     if (bell_) out.insert(0, 1, '\a');
     bell_ = false;
-    out_ << out;
+    out_.write(out);
   }
-  out_.flush();
 }
 
 }  // namespace latfit::console

@@ -4,11 +4,11 @@
 
 #include <array>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "console/console.hpp"
 #include "console/renderer.hpp"
+#include "console/text_output.hpp"
 
 namespace latfit::console {
 
@@ -24,7 +24,7 @@ std::optional<TerminalSize> terminal_size(int fd);
 class AnsiRenderer final : public Renderer {
  public:
   // Draws on `out`, clipped to a terminal of `size`: what lies beyond it is not drawn.
-  explicit AnsiRenderer(std::ostream& out, TerminalSize size = {});
+  explicit AnsiRenderer(TextOutput& out, TerminalSize size = {});
   ~AnsiRenderer() override { end(); }
   AnsiRenderer(const AnsiRenderer&) = delete;
   AnsiRenderer& operator=(const AnsiRenderer&) = delete;
@@ -41,7 +41,7 @@ class AnsiRenderer final : public Renderer {
   void draw_cells(const Console& console, std::string& out);
   void select_attribute(std::uint8_t attribute, std::string& out);
 
-  std::ostream& out_;
+  TextOutput& out_;
   TerminalSize size_;
   bool active_ = false;
   bool bell_ = false;  // a beep waiting for the operation's flush

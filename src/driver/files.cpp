@@ -1,9 +1,6 @@
 #include "driver/files.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "driver/input_file.hpp"
 #include "driver/report_file.hpp"
 
 namespace latfit {
@@ -33,24 +30,18 @@ class MemoryReport : public ReportChannel {
 
 }  // namespace
 
-std::unique_ptr<std::istream> DiskFiles::open_for_reading(const std::string& path) {
-  // The system would take the name only up to a NUL and open another file.
-  if (path.find('\0') != std::string::npos) return nullptr;
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return nullptr;
-  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!in->is_open()) return nullptr;
-  return in;
+std::unique_ptr<report::ByteSource> DiskFiles::open_for_reading(const std::string& path) {
+  return InputFile::open(path);
 }
 
 std::unique_ptr<ReportChannel> DiskFiles::report(const std::string& path) {
   return std::make_unique<ReportFile>(path);
 }
 
-std::unique_ptr<std::istream> MemoryFiles::open_for_reading(const std::string& path) {
+std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::string& path) {
   const auto file = contents.find(path);
   if (file == contents.end()) return nullptr;
-  return std::make_unique<std::istringstream>(file->second);
+  return std::make_unique<report::TextSource>(file->second);
 }
 
 std::unique_ptr<ReportChannel> MemoryFiles::report(const std::string& path) {

@@ -1,13 +1,20 @@
 #include "driver/report_file.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include <fcntl.h>   // for open
+#include <unistd.h>  // for close
 
+#include <cerrno>
+#include <cstring>  // for memcpy, strerror
+
+#include "console/text_output.hpp"
 #include "report/failure.hpp"
 
 namespace latfit {
 
 namespace {
+
+// Large enough for the reports of most problems, so that each is written in one piece.
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 [[noreturn]] void fail_write(const std::string& path, const char* what, int error) {
   report::fail_file_layer(path + ": " + what + ": " + std::strerror(error));
@@ -16,31 +23,54 @@ namespace {
 }  // namespace
 
 ReportFile::~ReportFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ < 0) return;
+  (void)write_buffered();
+  ::close(fd_);
+}
+
+void ReportFile::create() {
+  // The system would take the name only up to a NUL and write another file.
+  if (path_.find('\0') != std::string::npos)
+    fail_write(path_, "the report file cannot be created", EINVAL);
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) fail_write(path_, "the report file cannot be created", errno);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+}
+
+int ReportFile::write_buffered() {
+  const int error = console::write_all(fd_, std::string_view(buffer_.get(), used_));
+  used_ = 0;
+  return error;
 }
 
 void ReportFile::put(std::string_view records) {
-  if (file_ == nullptr) {
-    // fopen would take the name only up to a NUL and write another file.
-    if (path_.find('\0') != std::string::npos)
-      fail_write(path_, "the report file cannot be created", EINVAL);
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (file_ == nullptr) fail_write(path_, "the report file cannot be created", errno);
+  if (fd_ < 0) create();
+  if (records.size() > kBufferSize - used_) {
+    if (const int error = write_buffered())
+      fail_write(path_, "the report file cannot be written", error);
+    if (records.size() > kBufferSize) {
+      const int error = console::write_all(fd_, records);
+      if (error != 0) fail_write(path_, "the report file cannot be written", error);
+      return;
+    }
   }
-  if (std::fwrite(records.data(), 1, records.size(), file_) != records.size())
-    fail_write(path_, "the report file cannot be written", errno);
+  std::memcpy(buffer_.get() + used_, records.data(), records.size());
+  used_ += records.size();
 }
 
 void ReportFile::flush() {
-  if (file_ != nullptr && std::fflush(file_) != 0)
-    fail_write(path_, "the report file cannot be written", errno);
+  if (fd_ < 0) return;
+  if (const int error = write_buffered())
+    fail_write(path_, "the report file cannot be written", error);
 }
 
 void ReportFile::close() {
-  if (file_ == nullptr) return;
-  std::FILE* file = file_;
-  file_ = nullptr;
-  if (std::fclose(file) != 0) fail_write(path_, "the report file cannot be written", errno);
+  if (fd_ < 0) return;
+  const int unwritten = write_buffered();
+  const int unclosed = ::close(fd_) == 0 ? 0 : errno;
+  fd_ = -1;
+  if (unwritten != 0 || unclosed != 0)
+    fail_write(path_, "the report file cannot be written", unwritten != 0 ? unwritten : unclosed);
 }
 
 }  // namespace latfit

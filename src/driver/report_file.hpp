@@ -1,9 +1,10 @@
 // A report file channel: the file is created, or emptied, when its first record is written,
-// so a run that fails before writing leaves an earlier run's report untouched. Records go
-// through one buffered stream; flush() makes every record written so far durable.
+// so a run that fails before writing leaves an earlier run's report untouched. Records are
+// kept in one buffer and written when it fills; flush() makes every record written so far
+// durable.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ class ReportFile : public ReportChannel {
   explicit ReportFile(std::string path) : path_(std::move(path)) {}
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
+  // Writes what is still buffered, as a close would, but cannot report a failure.
   ~ReportFile() override;
 
   void put(std::string_view records) override;
@@ -25,8 +27,15 @@ class ReportFile : public ReportChannel {
   const std::string& path() const { return path_; }
 
  private:
+  void create();
+  // Writes the buffered records; 0, or the errno of the write the system refused.
+  int write_buffered();
+
   std::string path_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  // Not cleared when allocated: a short report touches only the pages its records fill.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace latfit

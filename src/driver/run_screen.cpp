@@ -2,14 +2,14 @@
 
 #include <unistd.h>  // for STDERR_FILENO
 
-#include <fstream>
+#include <cstdio>
 
 #include "console/screen_dump.hpp"
 #include "console/signal_restore.hpp"
 
 namespace latfit {
 
-RunScreen::RunScreen(std::ostream& standard_error, console::AnsiRenderer* terminal,
+RunScreen::RunScreen(console::TextOutput& standard_error, console::AnsiRenderer* terminal,
                      std::string dump_path)
     : standard_error_(standard_error), terminal_(terminal), dump_path_(std::move(dump_path)) {
   if (terminal_ != nullptr) {
@@ -22,8 +22,7 @@ RunScreen::RunScreen(std::ostream& standard_error, console::AnsiRenderer* termin
 void RunScreen::Text::put(std::string_view records) {
   screen_.write_into_display(records);
   if (screen_.terminal_ == nullptr) {
-    screen_.standard_error_.write(records.data(), static_cast<std::streamsize>(records.size()));
-    screen_.standard_error_.flush();
+    screen_.standard_error_.write(records);
   }
 }
 
@@ -50,8 +49,12 @@ void RunScreen::write_into_display(std::string_view records) {
 
 void RunScreen::dump() {
   if (dump_path_.empty()) return;
-  std::ofstream out(dump_path_, std::ios::binary);
-  out << console::dump_utf8(console_);
+  // A test hook: a dump that cannot be written shows as a missing or short file.
+  std::FILE* out = std::fopen(dump_path_.c_str(), "wb");
+  if (out == nullptr) return;
+  const std::string text = console::dump_utf8(console_);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
 }
 
 void RunScreen::leave(std::string_view failure_report) {
@@ -61,10 +64,9 @@ void RunScreen::leave(std::string_view failure_report) {
     console_.set_renderer(nullptr);
     terminal_->end();
     console::forget_screen_on_signals();
-    standard_error_ << fatal_;
+    standard_error_.write(fatal_);
   }
-  standard_error_ << failure_report;
-  standard_error_.flush();
+  standard_error_.write(failure_report);
 }
 
 }  // namespace latfit

@@ -2,12 +2,12 @@
 // when standard error is a terminal, the drawing of the console on it.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "console/ansi_renderer.hpp"
 #include "console/console.hpp"
+#include "console/text_output.hpp"
 #include "report/channel.hpp"
 
 namespace latfit {
@@ -17,7 +17,7 @@ class RunScreen {
   // `terminal` draws the console on standard error (file descriptor 2, where a signal that
   // ends the run gives the screen back); null when standard error is no terminal.
   // A non-empty `dump_path` asks for the display's text just before the run ends.
-  RunScreen(std::ostream& standard_error, console::AnsiRenderer* terminal,
+  RunScreen(console::TextOutput& standard_error, console::AnsiRenderer* terminal,
             std::string dump_path = {});
   RunScreen(const RunScreen&) = delete;
   RunScreen& operator=(const RunScreen&) = delete;
@@ -47,7 +47,7 @@ class RunScreen {
 
   void write_into_display(std::string_view records);
 
-  std::ostream& standard_error_;
+  console::TextOutput& standard_error_;
   console::AnsiRenderer* terminal_;
   std::string dump_path_;
   console::Console console_;

@@ -18,7 +18,7 @@ constexpr char kEndOfFile = 0x1A;
 
 }  // namespace
 
-LineReader::LineReader(std::string name, std::istream& in)
+LineReader::LineReader(std::string name, ByteSource& in)
     : name_(std::move(name)),
       in_(in),
       buffer_(std::make_unique_for_overwrite<char[]>(kChunk)),
@@ -38,8 +38,7 @@ bool LineReader::fill() {
     buffer_ = std::move(larger);
     capacity_ *= 2;
   }
-  in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
-  const auto got = static_cast<std::size_t>(in_.gcount());
+  const std::size_t got = in_.read(buffer_.get() + end_, capacity_ - end_);
   end_ += got;
   return got > 0;
 }

@@ -6,18 +6,19 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "report/byte_source.hpp"
 
 namespace latfit::report {
 
 class LineReader {
  public:
   // `name` is the file's name as the failure reports show it.
-  LineReader(std::string name, std::istream& in);
+  LineReader(std::string name, ByteSource& in);
 
   // The next line without its CR LF, or nullopt at the end of the file. The view stays valid
   // until the next call.
@@ -32,7 +33,7 @@ class LineReader {
   void drop_beyond_longest_line(std::size_t& scan);
 
   std::string name_;
-  std::istream& in_;
+  ByteSource& in_;
   // Not cleared when allocated: a short file touches only the pages its bytes fill.
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;

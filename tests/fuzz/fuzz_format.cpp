@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string records;
     latfit::report::render(records, format, items);
 
-    std::istringstream in(rest);
+    latfit::report::TextSource in(rest);
     latfit::report::LineReader lines("FUZZ.KVI", in);
     std::int32_t integer = 0;
     float real = 0.0f;

@@ -1,9 +1,9 @@
 // A whole run over in-memory files: the input is the data file of problem FUZZ.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
+#include "console/text_output.hpp"
 #include "driver/files.hpp"
 #include "driver/run.hpp"
 
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   latfit::MemoryFiles files;
   files.contents["darvelo.mem"] = "FUZZ\r\n";
   files.contents["FUZZ.KVI"] = std::string(reinterpret_cast<const char*>(data), size);
-  std::ostringstream standard_error;
+  latfit::console::StringOutput standard_error;
   latfit::RunScreen screen(standard_error, nullptr);
   const int status = latfit::run_latfit(files, screen);
   if (status != 0 && status != 1 && status != 255) __builtin_trap();

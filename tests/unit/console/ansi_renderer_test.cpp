@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "console/cp437.hpp"
@@ -16,28 +15,28 @@ struct Shown {
     console.set_renderer(&renderer);
     renderer.begin();
     console.cls();
-    out.str("");
+    out.text.clear();
   }
   std::string take() {
-    std::string text = out.str();
-    out.str("");
+    std::string text = out.text;
+    out.text.clear();
     return text;
   }
-  std::ostringstream out;
+  StringOutput out;
   Console console;
   AnsiRenderer renderer;
 };
 
 TEST(AnsiRenderer, FirstFlushDrawsTheWholeScreenOnce) {
-  std::ostringstream out;
+  StringOutput out;
   Console console;
   AnsiRenderer renderer(out);
   console.set_renderer(&renderer);
   console.cls();
-  EXPECT_EQ(out.str(), "") << "nothing is drawn before begin";
+  EXPECT_EQ(out.text, "") << "nothing is drawn before begin";
   renderer.begin();
-  EXPECT_EQ(out.str(), "\x1b[?1049h");
-  out.str("");
+  EXPECT_EQ(out.text, "\x1b[?1049h");
+  out.text.clear();
   console.cls();
   std::string want;
   for (int row = 1; row <= 25; ++row) {
@@ -46,7 +45,7 @@ TEST(AnsiRenderer, FirstFlushDrawsTheWholeScreenOnce) {
     want += std::string(80, ' ');
   }
   want += "\x1b[1;1H";
-  EXPECT_EQ(out.str(), want);
+  EXPECT_EQ(out.text, want);
 }
 
 TEST(AnsiRenderer, RedrawsOnlyTheChangedCells) {
@@ -105,13 +104,13 @@ TEST(AnsiRenderer, DrawsOnlyWhatFitsOnASmallTerminal) {
 }
 
 TEST(AnsiRenderer, FirstDrawOfASmallTerminalStopsAtItsEdges) {
-  std::ostringstream out;
+  StringOutput out;
   Console console;
   AnsiRenderer renderer(out, TerminalSize{2, 5});
   console.set_renderer(&renderer);
   renderer.begin();
   console.RAMT(0, 0, 79, 24, 10);
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out.text,
             "\x1b[?1049h"
             "\x1b[1;1H\x1b[0;92;40m╔════"
             "\x1b[2;1H║\x1b[0;37;40m    "

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "../support/step_channels.hpp"
@@ -38,7 +37,7 @@ struct DataFile : testing::Test, support::StepChannels {
   Reflections reflections;
 
   void read(const std::string& text) {
-    std::istringstream in(text);
+    report::TextSource in(text);
     report::LineReader lines("TEST.KVI", in);
     read_data_file(lines, channels, control, constraints, reflections);
   }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -19,7 +18,7 @@ namespace {
 // read succeeds.
 template <class T>
 std::string read_failure(const std::string& description, const std::string& line, T& value) {
-  std::istringstream in(line + "\r\n");
+  TextSource in(line + "\r\n");
   LineReader lines("T.KVI", in);
   const Format format(description);
   try {
@@ -47,7 +46,7 @@ TEST(HostileInput, AnEndlessLineKeepsItsFirstMebibyteAndTheNextLineIsIntact) {
   std::string text(3 << 20, 'x');
   text[0] = 'A';
   text += "\r\nNEXT\r\n";
-  std::istringstream in(text);
+  TextSource in(text);
   LineReader lines("T.KVI", in);
   const auto first = lines.next();
   ASSERT_TRUE(first);
@@ -62,7 +61,7 @@ TEST(HostileInput, ACarriageReturnAtTheCutStillEndsTheLine) {
   // The CR LF straddles the point where the line's bytes begin to be dropped.
   for (const std::size_t length : {(std::size_t{1} << 20) - 1, std::size_t{1} << 20,
                                    (std::size_t{1} << 20) + 1, std::size_t{3} << 18}) {
-    std::istringstream in(std::string(length, 'y') + "\r\nZ\r\n");
+    TextSource in(std::string(length, 'y') + "\r\nZ\r\n");
     LineReader lines("T.KVI", in);
     const auto first = lines.next();
     ASSERT_TRUE(first);
@@ -74,7 +73,7 @@ TEST(HostileInput, ACarriageReturnAtTheCutStillEndsTheLine) {
 TEST(HostileInput, AnEndlessLineWithLineFeedsOnlyIsNamedAsSuch) {
   std::string text;
   while (text.size() < (3u << 20)) text += "  1   2   3  17.5\n";
-  std::istringstream in(text);
+  TextSource in(text);
   LineReader lines("T.KVI", in);
   try {
     lines.next();

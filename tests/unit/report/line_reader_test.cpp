@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@ using namespace std::string_literals;
 
 // Every line up to the end of the file; the failure's message when the file layer fails.
 std::vector<std::string> lines_of(const std::string& bytes, std::string* failure = nullptr) {
-  std::istringstream in(bytes);
+  TextSource in(bytes);
   LineReader reader("TEST.KVI", in);
   std::vector<std::string> lines;
   try {

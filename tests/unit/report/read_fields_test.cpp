@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 #include "report/failure.hpp"
 #include "report/format.hpp"
@@ -15,7 +14,7 @@ namespace {
 
 struct Input {
   explicit Input(std::string bytes) : stream(std::move(bytes)), lines("TEST.KVI", stream) {}
-  std::istringstream stream;
+  TextSource stream;
   LineReader lines;
 };
 

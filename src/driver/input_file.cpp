@@ -1,0 +1,42 @@
+#include "driver/input_file.hpp"
+
+#include <fcntl.h>     // for open
+#include <sys/stat.h>  // for fstat
+#include <unistd.h>    // for read, close
+
+#include <cerrno>
+#include <cstring>  // for strerror
+
+#include "report/failure.hpp"
+
+namespace latfit {
+
+std::unique_ptr<InputFile> InputFile::open(const std::string& path) {
+  // The system would take the name only up to a NUL and open another file.
+  if (path.find('\0') != std::string::npos) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // Asked of the descriptor, not of the name, so nothing can change between the two.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<InputFile>(new InputFile(path, fd));
+}
+
+InputFile::~InputFile() {
+  ::close(fd_);
+}
+
+std::size_t InputFile::read(char* into, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, into, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) {
+      report::fail_file_layer(path_ + ": the file cannot be read: " + std::strerror(errno));
+    }
+  }
+}
+
+}  // namespace latfit

@@ -1,0 +1,30 @@
+// An input file of the run (the memory file, the data file), read straight from its file
+// descriptor into the line reader's chunk.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "report/byte_source.hpp"
+
+namespace latfit {
+
+class InputFile final : public report::ByteSource {
+ public:
+  // Null when the file is missing, is a directory or cannot be opened for reading.
+  static std::unique_ptr<InputFile> open(const std::string& path);
+
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() override;
+
+  std::size_t read(char* into, std::size_t size) override;
+
+ private:
+  InputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+  std::string path_;
+  int fd_;
+};
+
+}  // namespace latfit

@@ -1,0 +1,103 @@
+// Report files keep every record, in order, however the records fall against the buffer;
+// input files give back every byte and refuse what they cannot read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "driver/files.hpp"
+#include "driver/report_file.hpp"
+#include "report/failure.hpp"
+
+namespace latfit {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DiskFilesTest : testing::Test {
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("latfit-disk-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string path(const char* name) const { return (dir / name).string(); }
+  std::string contents(const char* name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(DiskFilesTest, ReportKeepsRecordsAcrossTheBufferAndBeyondIt) {
+  // Records of 33 bytes run across the 64 KiB buffer's edge; one record is larger than the
+  // buffer; flush() writes what is held; close() the rest.
+  const std::string line(31, 'x');
+  const std::string huge(200000, 'y');
+  std::string want;
+  {
+    ReportFile report(path("A.KVO"));
+    EXPECT_FALSE(fs::exists(dir / "A.KVO")) << "created by its first record only";
+    for (int i = 0; i < 3000; ++i) {
+      const std::string record = line.substr(0, static_cast<std::size_t>(i % 31)) + "\r\n";
+      report.put(record);
+      want += record;
+      if (i == 1000) {
+        report.put(huge);
+        want += huge;
+      }
+      if (i == 2000) {
+        report.flush();
+        EXPECT_EQ(contents("A.KVO"), want);
+      }
+    }
+    report.close();
+  }
+  EXPECT_EQ(contents("A.KVO"), want);
+
+  // A report that is dropped without close() still keeps what it was given.
+  {
+    ReportFile report(path("B.KVO"));
+    report.put("OLD\r\n");
+  }
+  EXPECT_EQ(contents("B.KVO"), "OLD\r\n");
+  {
+    ReportFile report(path("B.KVO"));
+    report.put("NEW\r\n");
+    report.close();
+  }
+  EXPECT_EQ(contents("B.KVO"), "NEW\r\n") << "an earlier report is replaced, not extended";
+}
+
+TEST_F(DiskFilesTest, InputFilesReadEveryByteAndRefuseDirectories) {
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(i * 7);
+  {
+    std::ofstream out(dir / "IN.KVI", std::ios::binary);
+    out << bytes;
+  }
+  fs::create_directory(dir / "DIR.KVI");
+
+  DiskFiles files;
+  EXPECT_EQ(files.open_for_reading(path("MISSING.KVI")), nullptr);
+  EXPECT_EQ(files.open_for_reading(path("DIR.KVI")), nullptr);
+  EXPECT_EQ(files.open_for_reading(path("IN.KVI") + std::string(1, '\0') + "x"), nullptr);
+
+  const auto in = files.open_for_reading(path("IN.KVI"));
+  ASSERT_NE(in, nullptr);
+  std::string got;
+  char chunk[4096];
+  while (const std::size_t n = in->read(chunk, sizeof chunk)) got.append(chunk, n);
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(in->read(chunk, sizeof chunk), 0u);
+}
+
+}  // namespace
+}  // namespace latfit
