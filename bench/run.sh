@@ -38,6 +38,13 @@ scratch_parent=/dev/shm
 work=$(mktemp -d "$scratch_parent/latfit-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$here/data/darvelo.mem" "$here/data/TRICLINIC.KVI" "$work/"
+# Both programs are timed from copies made the same way: how a binary sits in the page cache
+# (written by the linker, copied, read back from disk) moves the start-up of either by as much
+# as 80 us on this kind of machine, more than the difference being measured.
+mkdir "$work/bin"
+cp "$latfit" "$trivial" "$work/bin/"
+latfit=$work/bin/latfit
+trivial=$work/bin/$(basename "$trivial")
 cd "$work"
 
 "$latfit" 2>/dev/null || { echo "latfit failed on the benchmark problem" >&2; exit 1; }
@@ -46,20 +53,23 @@ grep -q 'NORMAL END' TRICLINIC.KVO || { echo "latfit did not reach NORMAL END" >
 linking=dynamic
 ldd "$latfit" >/dev/null 2>&1 || linking=static
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); latfit linked $linking"
-# Several short rounds, each timing both programs back to back, so that a change in the
-# machine's load falls on both; the figure is the median of the rounds' ratios.
-rounds=${LATFIT_BENCH_ROUNDS:-7}
+# Many short rounds, each timing both programs back to back (which one goes first alternates),
+# so that a change in the machine's load falls on both; the figure is the median of the
+# rounds' ratios.
+rounds=${LATFIT_BENCH_ROUNDS:-21}
+runs=${LATFIT_BENCH_RUNS:-100}
 for ((round = 1; round <= rounds; ++round)); do
-  hyperfine --shell=none --warmup 50 --runs 400 --style none \
-    --export-json "$work/round$round.json" --command-name trivial "$trivial" --command-name latfit "$latfit" \
-    >/dev/null 2>&1
+  order=(--command-name trivial "$trivial" --command-name latfit "$latfit")
+  ((round % 2)) || order=(--command-name latfit "$latfit" --command-name trivial "$trivial")
+  hyperfine --shell=none --warmup 10 --runs "$runs" --style none \
+    --export-json "$work/round$round.json" "${order[@]}" >/dev/null 2>&1
 done
 peak_kib=$(/usr/bin/time -f %M "$latfit" 2>&1 >/dev/null | tail -1)
 trivial_peak_kib=$(/usr/bin/time -f %M "$trivial" 2>&1 >/dev/null | tail -1)
 
-python3 - "$work" "$rounds" "$peak_kib" "$trivial_peak_kib" <<'PY'
+python3 - "$work" "$rounds" "$peak_kib" "$trivial_peak_kib" "$runs" <<'PY'
 import json, statistics, sys
-work, rounds = sys.argv[1], int(sys.argv[2])
+work, rounds, runs = sys.argv[1], int(sys.argv[2]), sys.argv[5]
 trivial, latfit, ratios = [], [], []
 for r in range(1, rounds + 1):
     results = {x["command"]: x for x in json.load(open(f"{work}/round{r}.json"))["results"]}
@@ -67,7 +77,7 @@ for r in range(1, rounds + 1):
     latfit.append(results["latfit"]["median"])
     ratios.append(latfit[-1] / trivial[-1])
 ms = lambda v: f"{statistics.median(v) * 1e3:.3f} ms"
-print(f"trivial start-up: {ms(trivial)}   latfit whole run: {ms(latfit)}   (medians of {rounds} rounds of 400 runs)")
+print(f"trivial start-up: {ms(trivial)}   latfit whole run: {ms(latfit)}   (medians of {rounds} rounds of {runs} runs)")
 print(f"ratio latfit/trivial: {statistics.median(ratios):.2f} (rounds: {' '.join(f'{x:.2f}' for x in ratios)}); goal <= 1.3")
 peak = int(sys.argv[3])
 print(f"latfit peak resident size: {peak} KiB ({peak / 1024:.2f} MiB; trivial {sys.argv[4]} KiB); goal < 4096 KiB")
