@@ -1,6 +1,8 @@
 // The format-description notation: one interpreter, two directions.
 // A description such as "(1X,I4,17H REFLECTIONS READ)" is parsed once into a compact
 // program of elements; it then renders items into records or takes fields out of lines.
+// The program's own descriptions are parsed when it is compiled (compiled_format.hpp);
+// Format parses one at run time.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "report/format_program.hpp"
 
 namespace latfit::report {
 
@@ -32,11 +36,12 @@ class Format {
   // Parses the description; a malformed one throws std::invalid_argument naming the fault.
   explicit Format(std::string_view description);
 
-  struct Element;  // defined in report/format_program.hpp
-  const std::vector<Element>& elements() const { return elements_; }
+  const std::vector<FormatElement>& elements() const { return elements_; }
   std::string_view description() const { return description_; }
   // The characters of every literal text, each element holding its offset and length here.
   std::string_view literals() const { return literals_; }
+  // Wherever the interpreter asks for a program, a Format passes as one.
+  operator FormatView() const { return {elements_, literals_, description_}; }
 
   Format(const Format&);
   Format& operator=(const Format&);
@@ -47,16 +52,16 @@ class Format {
  private:
   std::string description_;
   std::string literals_;
-  std::vector<Element> elements_;
+  std::vector<FormatElement> elements_;
 };
 
 // Renders the description against the items and appends the records, each ending in CR LF.
-void render(std::string& out, const Format& format, std::span<const Item> items);
-inline void render(std::string& out, const Format& format, std::initializer_list<Item> items) {
+void render(std::string& out, FormatView format, std::span<const Item> items);
+inline void render(std::string& out, FormatView format, std::initializer_list<Item> items) {
   render(out, format, std::span<const Item>(items.begin(), items.size()));
 }
-std::string render(const Format& format, std::span<const Item> items);
-inline std::string render(const Format& format, std::initializer_list<Item> items) {
+std::string render(FormatView format, std::span<const Item> items);
+inline std::string render(FormatView format, std::initializer_list<Item> items) {
   return render(format, std::span<const Item>(items.begin(), items.size()));
 }
 
@@ -67,10 +72,10 @@ enum class ReadOutcome { done, end_of_file };
 // eof_allowed (the targets of that line and of later ones are left unchanged), and is a
 // file-layer failure otherwise; so is a field that cannot be read (FileLayerError, see
 // failure.hpp).
-ReadOutcome read(LineReader& lines, const Format& format, std::span<const Target> targets,
+ReadOutcome read(LineReader& lines, FormatView format, std::span<const Target> targets,
                  bool eof_allowed);
-inline ReadOutcome read(LineReader& lines, const Format& format,
-                        std::initializer_list<Target> targets, bool eof_allowed) {
+inline ReadOutcome read(LineReader& lines, FormatView format, std::initializer_list<Target> targets,
+                        bool eof_allowed) {
   return read(lines, format, std::span<const Target>(targets.begin(), targets.size()), eof_allowed);
 }
 

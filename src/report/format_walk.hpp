@@ -6,25 +6,26 @@
 //   void skip(std::int32_t n);                      // nX
 //   void text(std::string_view characters);         // nH and quoted text
 //   bool next_record();                             // slash or reversion; false stops the walk
-//   void datum(const Format::Element&, std::size_t item);
+//   void datum(const FormatElement&, std::size_t item);
 #pragma once
 
 #include <stdexcept>  // for invalid_argument
+#include <string>
 
 #include "report/format_program.hpp"
 
 namespace latfit::report {
 
 template <class Sink>
-void walk(const Format& format, std::size_t item_count, Sink& sink) {
-  const std::vector<Format::Element>& program = format.elements();
-  const std::string_view literals = format.literals();
+void walk(FormatView format, std::size_t item_count, Sink& sink) {
+  const std::span<const FormatElement> program = format.elements;
+  const std::string_view literals = format.literals;
   std::int32_t remaining[kMaxNesting];
   int depth = 0;
   std::size_t item = 0;
   std::size_t pc = 0;
   for (;;) {
-    const Format::Element& e = program[pc];
+    const FormatElement& e = program[pc];
     switch (e.op) {
       case Op::skip:
         sink.skip(e.width);
@@ -50,7 +51,7 @@ void walk(const Format& format, std::size_t item_count, Sink& sink) {
         if (item == item_count) return;
         // Items left over: a new record, then on from the last list at the outermost level.
         if (!e.reversion_has_data) {
-          throw std::invalid_argument("format description \"" + std::string(format.description()) +
+          throw std::invalid_argument("format description \"" + std::string(format.description) +
                                       "\": " + std::to_string(item_count - item) +
                                       " items left over and no data element to take them");
         }

@@ -2,6 +2,7 @@
 #include <stdexcept>  // for invalid_argument
 
 #include "report/failure.hpp"
+#include "report/format.hpp"
 #include "report/format_walk.hpp"
 #include "report/line_reader.hpp"
 #include "report/read_number.hpp"
@@ -36,9 +37,12 @@ void append_printable(std::string& out, std::string_view text) {
 
 class FieldReader {
  public:
-  FieldReader(LineReader& lines, const Format& format, std::span<const Target> targets,
+  FieldReader(LineReader& lines, FormatView format, std::span<const Target> targets,
               bool eof_allowed)
-      : lines_(lines), format_(format), targets_(targets), eof_allowed_(eof_allowed) {}
+      : lines_(lines),
+        description_(format.description),
+        targets_(targets),
+        eof_allowed_(eof_allowed) {}
 
   bool at_end() const { return at_end_; }
 
@@ -50,7 +54,7 @@ class FieldReader {
       if (!eof_allowed_) {
         fail_file_layer(lines_.name() + ", line " + std::to_string(lines_.line_number() + 1) +
                         ": the file ends before this line (needed for " +
-                        std::string(format_.description()) + ")");
+                        std::string(description_) + ")");
       }
       at_end_ = true;
       return false;
@@ -60,7 +64,7 @@ class FieldReader {
     return true;
   }
 
-  void datum(const Format::Element& e, std::size_t index) {
+  void datum(const FormatElement& e, std::size_t index) {
     const Target& target = targets_[index];
     switch (e.op) {
       case Op::integer:
@@ -85,7 +89,7 @@ class FieldReader {
         break;
     }
     static constexpr const char* kKinds[] = {"an integer", "a real", "a text"};
-    throw std::invalid_argument("format description \"" + std::string(format_.description()) +
+    throw std::invalid_argument("format description \"" + std::string(description_) +
                                 "\": target " + std::to_string(index + 1) + " is " +
                                 kKinds[target.index()] + ", which " + element_name(e) +
                                 " cannot read");
@@ -114,13 +118,13 @@ class FieldReader {
     return {text, start + 1, end};
   }
 
-  void check(FieldStatus status, const Field& f, const Format::Element& e, const char* kind) const {
+  void check(FieldStatus status, const Field& f, const FormatElement& e, const char* kind) const {
     if (status != FieldStatus::ok) [[unlikely]]
       fail(status, f, e, kind);
   }
 
-  [[noreturn, gnu::noinline]] void fail(FieldStatus status, const Field& f,
-                                        const Format::Element& e, const char* kind) const {
+  [[noreturn, gnu::noinline]] void fail(FieldStatus status, const Field& f, const FormatElement& e,
+                                        const char* kind) const {
     std::string where = lines_.name() + ", line " + std::to_string(lines_.line_number());
     where += f.first == f.last
                  ? ", column " + std::to_string(f.first)
@@ -148,7 +152,7 @@ class FieldReader {
   }
 
   LineReader& lines_;
-  const Format& format_;
+  std::string_view description_;  // for messages
   std::span<const Target> targets_;
   bool eof_allowed_;
   bool at_end_ = false;
@@ -158,7 +162,7 @@ class FieldReader {
 
 }  // namespace
 
-ReadOutcome read(LineReader& lines, const Format& format, std::span<const Target> targets,
+ReadOutcome read(LineReader& lines, FormatView format, std::span<const Target> targets,
                  bool eof_allowed) {
   FieldReader reader(lines, format, targets, eof_allowed);
   // Every statement reads at least its first line, even with nothing to store.

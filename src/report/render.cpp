@@ -4,6 +4,7 @@
 #include <stdexcept>  // for invalid_argument
 
 #include "report/decimal_digits.hpp"
+#include "report/format.hpp"
 #include "report/format_walk.hpp"
 #include "report/render_fields.hpp"
 
@@ -13,8 +14,8 @@ namespace {
 
 class RecordWriter {
  public:
-  RecordWriter(std::string& out, const Format& format, std::span<const Item> items)
-      : out_(out), format_(format), items_(items) {}
+  RecordWriter(std::string& out, FormatView format, std::span<const Item> items)
+      : out_(out), description_(format.description), items_(items) {}
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
   ~RecordWriter() = default;
@@ -42,7 +43,7 @@ class RecordWriter {
     });
     return true;
   }
-  void datum(const Format::Element& e, std::size_t index) {
+  void datum(const FormatElement& e, std::size_t index) {
     const Item& item = items_[index];
     const std::int32_t w = e.width;
     switch (e.op) {
@@ -107,16 +108,15 @@ class RecordWriter {
     return put_chars(p, width, std::string_view(text, 4));
   }
 
-  [[noreturn]] void mismatch(const Format::Element& e, std::size_t index) const {
+  [[noreturn]] void mismatch(const FormatElement& e, std::size_t index) const {
     static constexpr const char* kKinds[] = {"an integer", "a real", "a text", "a word"};
-    throw std::invalid_argument("format description \"" + std::string(format_.description()) +
-                                "\": item " + std::to_string(index + 1) + " is " +
-                                kKinds[items_[index].index()] + ", which " + element_name(e) +
-                                " cannot write");
+    throw std::invalid_argument("format description \"" + std::string(description_) + "\": item " +
+                                std::to_string(index + 1) + " is " + kKinds[items_[index].index()] +
+                                ", which " + element_name(e) + " cannot write");
   }
 
   std::string& out_;
-  const Format& format_;
+  std::string_view description_;  // for messages
   std::span<const Item> items_;
   char block_[kBlock + kFieldSlack];
   char* cursor_ = block_;
@@ -124,7 +124,7 @@ class RecordWriter {
 
 }  // namespace
 
-void render(std::string& out, const Format& format, std::span<const Item> items) {
+void render(std::string& out, FormatView format, std::span<const Item> items) {
   RecordWriter writer(out, format, items);
   try {
     walk(format, items.size(), writer);
@@ -136,7 +136,7 @@ void render(std::string& out, const Format& format, std::span<const Item> items)
   writer.flush();
 }
 
-std::string render(const Format& format, std::span<const Item> items) {
+std::string render(FormatView format, std::span<const Item> items) {
   std::string out;
   render(out, format, items);
   return out;
