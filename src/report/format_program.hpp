@@ -36,6 +36,8 @@ struct FormatElement {
   std::int32_t link = 0;
   // end: whether a data element lies between the reversion point and the end.
   bool reversion_has_data = false;
+
+  bool operator==(const FormatElement&) const = default;
 };
 
 // A parsed description as the interpreter takes it, wherever the program is held: built at
