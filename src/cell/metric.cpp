@@ -4,8 +4,11 @@
 
 #include "cell/cell_parameters.hpp"
 #include "report/channel.hpp"
+#include "report/compiled_format.hpp"
 
 namespace latfit {
+
+using namespace report::literals;
 
 namespace {
 
@@ -15,10 +18,10 @@ constexpr int kPrintedVectors[9] = {1, 2, 3, 6, 5, 4, 9, 8, 7};
 constexpr int kShortVectors[6] = {1, 2, 3, 9, 8, 7};
 
 void write_tensor_block(const Tencom& tencom, const CellParameters& cell, report::Channel& full) {
-  static const report::Format kHeading(
+  static constexpr auto& kHeading =
       "(1X,90HMETRIC TENSOR ELEMENTS AND THEIR E.S.D-S LISTED IN THE ORDER 11, 22, 33, 12, 13, "
-      "23 IN A**,I2/6(1X,E13.6)/6(1X,E13.6),44HVARIANCE-COVARIANCE AND CORRELATION MATRICES)");
-  static const report::Format kMatrixRow("(6(1X,E13.6),8X,6F7.4)");
+      "23 IN A**,I2/6(1X,E13.6)/6(1X,E13.6),44HVARIANCE-COVARIANCE AND CORRELATION MATRICES)"_fmt;
+  static constexpr auto& kMatrixRow = "(6(1X,E13.6),8X,6F7.4)"_fmt;
 
   std::array<report::Item, 13> heading;
   heading[0] = tencom.IPOW1;
@@ -36,12 +39,12 @@ void write_tensor_block(const Tencom& tencom, const CellParameters& cell, report
 }
 
 void write_cell_block(const Tencom& tencom, const CellParameters& cell, Channels& channels) {
-  static const report::Format kHeading(
+  static constexpr auto& kHeading =
       "(1X,14HVECTORS IN A**,I2,69H  -- A, B, C, COSA, COSB, COSC, ALPHA, BETA, GAMMA, AND "
-      "THEIR E.S.D-S/9F14.6/9F14.6/44HVARIANCE-COVARIANCE AND CORRELATION MATRICES)");
-  static const report::Format kShort(
-      "(/'Vectors  -- A, B, C, ALPHA, BETA, GAMMA ',' and  their  e.s.d\"s  '/6F12.5/6F12.5)");
-  static const report::Format kMatrixRow("(6(1X,E13.6),8X,6F7.4)");
+      "THEIR E.S.D-S/9F14.6/9F14.6/44HVARIANCE-COVARIANCE AND CORRELATION MATRICES)"_fmt;
+  static constexpr auto& kShort =
+      "(/'Vectors  -- A, B, C, ALPHA, BETA, GAMMA ',' and  their  e.s.d\"s  '/6F12.5/6F12.5)"_fmt;
+  static constexpr auto& kMatrixRow = "(6(1X,E13.6),8X,6F7.4)"_fmt;
 
   std::array<report::Item, 19> vectors;
   vectors[0] = tencom.IPOW2;

@@ -14,6 +14,7 @@
 #include "input/problem.hpp"
 #include "refine/crystal_systems.hpp"
 #include "refine/refinement.hpp"
+#include "report/compiled_format.hpp"
 #include "report/failure.hpp"
 #include "report/line_reader.hpp"
 #include "results/correction_statistics.hpp"
@@ -22,6 +23,8 @@
 #include "results/observation_table.hpp"
 
 namespace latfit {
+
+using namespace report::literals;
 
 namespace {
 
@@ -50,7 +53,7 @@ void compute(report::LineReader& input, Channels& channels, RunData& run) {
   write_correction_statistics(run.control, run.refinement, run.fit, channels, run.tencom);
   write_cells(run.fit, channels, run.tencom);
 
-  static const report::Format kNormalEnd("(1X,33A4/1X,10HNORMAL END)");
+  static constexpr auto& kNormalEnd = "(1X,33A4/1X,10HNORMAL END)"_fmt;
   std::array<report::Item, 33> rule;
   for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = IDASH[i];
   report::write(channels.full, kNormalEnd, rule);
@@ -94,7 +97,7 @@ int run_latfit(Files& files, RunScreen& screen) {
         return common_exit(kAborted);
       }
       report::LineReader memory("darvelo.mem", *memory_stream);
-      static const report::Format kName("(a40)");
+      static constexpr auto& kName = "(a40)"_fmt;
       report::read(memory, kName, {std::span<char>(pname)}, false);
     }
     show_problem_name(console, pname);

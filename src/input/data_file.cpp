@@ -4,27 +4,30 @@
 #include <limits>
 #include <string_view>
 
+#include "report/compiled_format.hpp"
 #include "report/format.hpp"
 
 namespace latfit {
 
+using namespace report::literals;
+
 namespace {
 
 void write_header(const Control& control, Channels& channels) {
-  static const report::Format kHeader(
+  static constexpr auto& kHeader =
       "(1X,28HLATTICE CONSTANT REFINEMENT./17H THE SYMMETRY IS ,3A4/18H THE WAVELENGTH IS,"
-      "F10.5,27H ANGSTROM WITH AN E.S.D. OF,F10.5)");
+      "F10.5,27H ANGSTROM WITH AN E.S.D. OF,F10.5)"_fmt;
   const std::size_t name = 3 * static_cast<std::size_t>(control.ISYM - 1);
   report::write(channels.full, kHeader,
                 {SYMNAM[name], SYMNAM[name + 1], SYMNAM[name + 2], control.WAVEL, control.SWAVEL});
 }
 
 void write_correction_line(const Control& control, Channels& channels) {
-  static const report::Format kQCorrection(
+  static constexpr auto& kQCorrection =
       "(1X,97HCORRECTION TO Q-VALUE PROPORTIONAL TO (4/(LAMBDA**2))*SIN(2-THETA)**2 TO BE "
-      "REFINED. (ICORR = -1))");
-  static const report::Format kZeroCorrection(
-      "(1X,51H2-THETA-ZERO TO BE REFINED WITH A STARTING VALUE OF,F7.3)");
+      "REFINED. (ICORR = -1))"_fmt;
+  static constexpr auto& kZeroCorrection =
+      "(1X,51H2-THETA-ZERO TO BE REFINED WITH A STARTING VALUE OF,F7.3)"_fmt;
   if (control.ICORR < 0) report::write(channels.full, kQCorrection, {});
   if (control.ICORR > 0) report::write(channels.full, kZeroCorrection, {control.ZERO2T});
 }
@@ -33,19 +36,19 @@ void write_correction_line(const Control& control, Channels& channels) {
 
 void read_data_file(report::LineReader& in, Channels& channels, Control& control,
                     Constraints& constraints, Reflections& reflections) {
-  static const report::Format kTitle("(A80)");
+  static constexpr auto& kTitle = "(A80)"_fmt;
   report::read(in, kTitle, {std::span<char>(control.TITLE)}, false);
   const std::string_view title(control.TITLE.data(), control.TITLE.size());
   report::write(channels.full, kTitle, {title});
   report::write(channels.brief, kTitle, {title});
 
-  static const report::Format kControl("(2I5,3F10.5)");
+  static constexpr auto& kControl = "(2I5,3F10.5)"_fmt;
   report::read(in, kControl,
                {&control.ICORR, &control.ISYM, &control.WAVEL, &control.SWAVEL, &control.ZERO2T},
                false);
   control.NCYC = 1;
   if (control.ISYM < 1 || control.ISYM > 9) {
-    static const report::Format kInvalid("(1X,43HINVALID SYMMETRY INDICATOR, JOB TERMINATED.)");
+    static constexpr auto& kInvalid = "(1X,43HINVALID SYMMETRY INDICATOR, JOB TERMINATED.)"_fmt;
     abort_run(channels, kInvalid, {});
   }
   write_header(control, channels);
@@ -54,10 +57,10 @@ void read_data_file(report::LineReader& in, Channels& channels, Control& control
   constraints = select_constraints(control.ISYM);
   control.QFAC0 = 4.0f / (control.WAVEL * control.WAVEL);
 
-  static const report::Format kCard("(15X,3F4.0,3F10.6)");
-  static const report::Format kCapacity(
+  static constexpr auto& kCard = "(15X,3F4.0,3F10.6)"_fmt;
+  static constexpr auto& kCapacity =
       "(1X,14HONLY THE FIRST,I4,79H REFLECTIONS ARE USED. YOU MAY, HOWEVER, CHANGE THE "
-      "DIMENSIONS OF THIS PROGRAM.)");
+      "DIMENSIONS OF THIS PROGRAM.)"_fmt;
   std::int32_t accepted = 0;
   bool capacity_reported = false;
   reflections.NREF = 0;
@@ -82,7 +85,7 @@ void read_data_file(report::LineReader& in, Channels& channels, Control& control
     reflections.SIGTT[i] = esd > 0.0f ? esd : 0.1f;
     reflections.QFAC[i] = lambda > 0.0f ? 4.0f / (lambda * lambda) : control.QFAC0;
   }
-  static const report::Format kCount("(1X,I4,17H REFLECTIONS READ)");
+  static constexpr auto& kCount = "(1X,I4,17H REFLECTIONS READ)"_fmt;
   report::write(channels.full, kCount, {accepted});
   reflections.NREF = std::min(accepted, MAXREF);
 }

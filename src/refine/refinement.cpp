@@ -5,8 +5,11 @@
 #include "driver/arithmetic.hpp"
 #include "refine/invert.hpp"
 #include "report/channel.hpp"
+#include "report/compiled_format.hpp"
 
 namespace latfit {
+
+using namespace report::literals;
 
 namespace {
 
@@ -105,14 +108,14 @@ void correlations(const Tencom& tencom, Channels& channels, Refinement& result) 
 
 void refine(Control& control, const Constraints& constraints, const Reflections& reflections,
             Channels& channels, Tencom& tencom, Refinement& result) {
-  static const report::Format kTooFew(
-      "(1X,48HNOT ENOUGH OBSERVATIONS TO SOLVE THIS PROBLEM - ,I2,18H REFLECTIONS READ.)");
-  static const report::Format kSingular("(1X,48HLS-MATRIX IS SINGULAR. CHECK YOUR 2-THETA CARDS.)");
-  static const report::Format kZeroFull(
+  static constexpr auto& kTooFew =
+      "(1X,48HNOT ENOUGH OBSERVATIONS TO SOLVE THIS PROBLEM - ,I2,18H REFLECTIONS READ.)"_fmt;
+  static constexpr auto& kSingular = "(1X,48HLS-MATRIX IS SINGULAR. CHECK YOUR 2-THETA CARDS.)"_fmt;
+  static constexpr auto& kZeroFull =
       "(1X,46H2-THETA-ZERO HAS BEEN CHANGED BY THE AMOUNT OF,F7.3,3H TO,F7.3,8H DEGREES/"
-      "71H THE CORRELATIONS WITH THE ELEMENTS OF THE RECIPROCAL METRIC TENSOR ARE,6F7.3)");
-  static const report::Format kZeroBrief(
-      "(1X,'2-THETA corrected by  ',F7.3,', New value    = ',F7.3,' STOPNI ')");
+      "71H THE CORRELATIONS WITH THE ELEMENTS OF THE RECIPROCAL METRIC TENSOR ARE,6F7.3)"_fmt;
+  static constexpr auto& kZeroBrief =
+      "(1X,'2-THETA corrected by  ',F7.3,', New value    = ',F7.3,' STOPNI ')"_fmt;
 
   std::array<float, 7> rhs{};
   for (;;) {

@@ -4,8 +4,11 @@
 
 #include "driver/arithmetic.hpp"
 #include "report/channel.hpp"
+#include "report/compiled_format.hpp"
 
 namespace latfit {
+
+using namespace report::literals;
 
 namespace {
 
@@ -21,9 +24,9 @@ constexpr std::array<const char*, 6> kVarianceWidened = {
 // twice over. Adding it to the variances and scaling each covariance by both ratios keeps
 // the correlation coefficients as they were.
 void widen_by_wavelength_error(const Control& control, Channels& channels, Tencom& tencom) {
-  static const report::Format kPercent(
+  static constexpr auto& kPercent =
       "(1X,19HA RELATIVE ERROR OF,F6.3,70H PERCENT IN THE WAVELENGTH IS USED TO CORRECT THE "
-      "STANDARD DEVIATIONS.)");
+      "STANDARD DEVIATIONS.)"_fmt;
 
   const float WLFAC = 2.0f * control.SWAVEL / control.WAVEL;
   report::write(channels.full, kPercent, {100.0f * control.SWAVEL / control.WAVEL});
@@ -54,10 +57,10 @@ void widen_by_wavelength_error(const Control& control, Channels& channels, Tenco
 
 void write_correction_statistics(const Control& control, const Refinement& refinement,
                                  const Fit& fit, Channels& channels, Tencom& tencom) {
-  static const report::Format kZeroEsd("(1X,29HTHE E.S.D. OF 2-THETA-ZERO IS,F10.5)");
-  static const report::Format kCoefficient(
+  static constexpr auto& kZeroEsd = "(1X,29HTHE E.S.D. OF 2-THETA-ZERO IS,F10.5)"_fmt;
+  static constexpr auto& kCoefficient =
       "(1X,42HTHE CORRECTION COEFFICIENT (ICORR = -1) IS,E14.6,12H WITH E.S.D.,F10.5/34H AND "
-      "WITH CORRELATION COEFFICIENTS,6F7.3)");
+      "WITH CORRELATION COEFFICIENTS,6F7.3)"_fmt;
 
   // V = s**2 Inv over all seven parameters; the normal matrix in columns 1-7 is done with.
   for (int j = 1; j <= 7; ++j) {

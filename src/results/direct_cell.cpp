@@ -7,14 +7,17 @@
 #include "cell/metric.hpp"
 #include "driver/idash.hpp"
 #include "report/channel.hpp"
+#include "report/compiled_format.hpp"
 
 namespace latfit {
 
+using namespace report::literals;
+
 void write_cells(Fit& fit, Channels& channels, Tencom& tencom) {
-  static const report::Format kReciprocalHeading("(1H ,33A4/20HRECIPROCAL ELEMENTS.)");
-  static const report::Format kSingular(
-      "(1X,63HRECIPROCAL METRIC TENSOR IS A SINGULAR MATRIX. CHECK YOUR DATA.)");
-  static const report::Format kDirectHeading("(33A4/16HDIRECT ELEMENTS.)");
+  static constexpr auto& kReciprocalHeading = "(1H ,33A4/20HRECIPROCAL ELEMENTS.)"_fmt;
+  static constexpr auto& kSingular =
+      "(1X,63HRECIPROCAL METRIC TENSOR IS A SINGULAR MATRIX. CHECK YOUR DATA.)"_fmt;
+  static constexpr auto& kDirectHeading = "(33A4/16HDIRECT ELEMENTS.)"_fmt;
   std::array<report::Item, 33> rule;
   for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = IDASH[i];
 

@@ -4,9 +4,12 @@
 
 #include "driver/arithmetic.hpp"
 #include "report/channel.hpp"
+#include "report/compiled_format.hpp"
 #include "results/printed_index.hpp"
 
 namespace latfit {
+
+using namespace report::literals;
 
 namespace {
 
@@ -24,28 +27,28 @@ void fill_gmat(const Tencom& tencom, Fit& fit) {
 void write_observation_table(const Control& control, const Reflections& reflections,
                              const Refinement& refinement, const Tencom& tencom, Channels& channels,
                              std::int32_t& headings_written, Fit& fit) {
-  static const report::Format kFullIntro(
+  static constexpr auto& kFullIntro =
       "(/1X,81HMEASURED AND COMPUTED 2-THETA ANGLES AND Q-VALUES. Q IS "
       "(2*SIN(THETA)/LAMBDA)**2./40H 2THETA-TRUE = 2THETA-OBS - CORR,CORR = ,F7.3/107H FOR "
       "ICORR = -1, 2THETA-CALC AND Q-CALC ARE NOT THE -TRUE- VALUES BUT DERIVED FROM Q-TRUE "
-      "+ CORRECTION TERM/)");
-  static const report::Format kBriefIntro(
-      "(1X,'2-THETA(TRUE) = 2-THETA(OBS) - CORR, CORR = ',F7.3/)");
-  static const report::Format kFullHeadings(
+      "+ CORRECTION TERM/)"_fmt;
+  static constexpr auto& kBriefIntro =
+      "(1X,'2-THETA(TRUE) = 2-THETA(OBS) - CORR, CORR = ',F7.3/)"_fmt;
+  static constexpr auto& kFullHeadings =
       "(1H ,3X,1HH,4X,1HK,4X,1HL,3X,10H2THETA-OBS,2X,11H2THETA-TRUE,2X,11H2THETA-CALC,1X,"
-      "12HDELTA-2THETA,1X,12HE.S.D.2THETA,1X,12HDELTA/E.S.D.,8X,5HD-OBS,7X,6HD-CALC/)");
-  static const report::Format kBriefHeadings(
-      "('   H   K   L      2THETA       D-OBS      2THETA     ','  D-CAL      DELTA  ')");
-  static const report::Format kBriefHeadings2(
-      "('                    OBS                    CALC      ','            2-THETA '/)");
-  static const report::Format kFullRow("(3I5,6(2X,F11.3),2F11.3)");
-  static const report::Format kBriefRow("(3I4,5(2X,F10.3))");
-  static const report::Format kFullFit(
-      "(1X,12HERROR OF FIT,11X,F10.4/29H NUMBER OF DEGREES OF FREEDOM,I5)");
-  static const report::Format kBriefFit(
-      "(/' error of fit     ',4X,F10.4/' nr. degrees of freedom',I4)");
-  static const report::Format kBriefAverages(
-      "(1H ,'average 2theta dif.   ',F10.5,/,' average 1(d*d) dif.   ',F10.5)");
+      "12HDELTA-2THETA,1X,12HE.S.D.2THETA,1X,12HDELTA/E.S.D.,8X,5HD-OBS,7X,6HD-CALC/)"_fmt;
+  static constexpr auto& kBriefHeadings =
+      "('   H   K   L      2THETA       D-OBS      2THETA     ','  D-CAL      DELTA  ')"_fmt;
+  static constexpr auto& kBriefHeadings2 =
+      "('                    OBS                    CALC      ','            2-THETA '/)"_fmt;
+  static constexpr auto& kFullRow = "(3I5,6(2X,F11.3),2F11.3)"_fmt;
+  static constexpr auto& kBriefRow = "(3I4,5(2X,F10.3))"_fmt;
+  static constexpr auto& kFullFit =
+      "(1X,12HERROR OF FIT,11X,F10.4/29H NUMBER OF DEGREES OF FREEDOM,I5)"_fmt;
+  static constexpr auto& kBriefFit =
+      "(/' error of fit     ',4X,F10.4/' nr. degrees of freedom',I4)"_fmt;
+  static constexpr auto& kBriefAverages =
+      "(1H ,'average 2theta dif.   ',F10.5,/,' average 1(d*d) dif.   ',F10.5)"_fmt;
 
   report::Channel& screen = channels.screen;
   fit.SUMWR = 0.0f;
