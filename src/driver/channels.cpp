@@ -2,7 +2,7 @@
 
 namespace latfit {
 
-void abort_run(Channels& channels, report::FormatView message,
+void abort_run(Channels& channels, const report::FormatView& message,
                std::initializer_list<report::Item> items, AbortMessage where) {
   const std::string records = report::render(message, items);
   channels.full.put(records);

@@ -26,7 +26,7 @@ struct RunAborted {};
 
 enum class AbortMessage { full_report_and_screen, full_report_only };
 
-[[noreturn]] void abort_run(Channels& channels, report::FormatView message,
+[[noreturn]] void abort_run(Channels& channels, const report::FormatView& message,
                             std::initializer_list<report::Item> items,
                             AbortMessage where = AbortMessage::full_report_and_screen);
 

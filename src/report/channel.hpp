@@ -25,7 +25,7 @@ class StringChannel : public Channel {
 // Renders one statement onto a channel. The records are built in one buffer kept for the
 // thread, so a statement allocates nothing once the buffer has grown; a channel that writes
 // a statement of its own while it takes one gets a fresh string.
-inline void write(Channel& channel, FormatView format, std::span<const Item> items) {
+inline void write(Channel& channel, const FormatView& format, std::span<const Item> items) {
   thread_local std::string buffer;
   thread_local bool in_use = false;
   if (in_use) {
@@ -41,7 +41,7 @@ inline void write(Channel& channel, FormatView format, std::span<const Item> ite
   render(buffer, format, items);
   channel.put(buffer);
 }
-inline void write(Channel& channel, FormatView format, std::initializer_list<Item> items) {
+inline void write(Channel& channel, const FormatView& format, std::initializer_list<Item> items) {
   write(channel, format, std::span<const Item>(items.begin(), items.size()));
 }
 

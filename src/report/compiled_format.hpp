@@ -1,6 +1,7 @@
-// Format descriptions parsed when the program is compiled. "(1X,I4)"_fmt names a program held
-// in read-only data: nothing is parsed, allocated or guarded at run time, and a malformed
-// description in the source is a compile error (the parser's failure path is not constexpr).
+// Format descriptions parsed when the program is compiled. "(1X,I4)"_fmt names the view of a
+// program held in read-only data: nothing is parsed, allocated or guarded at run time, and a
+// malformed description in the source is a compile error (the parser's failure path is not
+// constexpr).
 //
 //   using namespace report::literals;
 //   report::write(channels.full, "(1X,I4,17H REFLECTIONS READ)"_fmt, {NREF});
@@ -73,15 +74,17 @@ constexpr auto compile_format() {
 
 }  // namespace detail
 
-// One program per description, however many places name it.
+// One program per description, however many places name it, and its view.
 template <FixedString Description>
 inline constexpr auto compiled_format = detail::compile_format<Description>();
+template <FixedString Description>
+inline constexpr FormatView compiled_format_view = compiled_format<Description>;
 
 namespace literals {
 
 template <FixedString Description>
-constexpr const auto& operator""_fmt() {
-  return compiled_format<Description>;
+constexpr const FormatView& operator""_fmt() {
+  return compiled_format_view<Description>;
 }
 
 }  // namespace literals

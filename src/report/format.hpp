@@ -56,12 +56,12 @@ class Format {
 };
 
 // Renders the description against the items and appends the records, each ending in CR LF.
-void render(std::string& out, FormatView format, std::span<const Item> items);
-inline void render(std::string& out, FormatView format, std::initializer_list<Item> items) {
+void render(std::string& out, const FormatView& format, std::span<const Item> items);
+inline void render(std::string& out, const FormatView& format, std::initializer_list<Item> items) {
   render(out, format, std::span<const Item>(items.begin(), items.size()));
 }
-std::string render(FormatView format, std::span<const Item> items);
-inline std::string render(FormatView format, std::initializer_list<Item> items) {
+std::string render(const FormatView& format, std::span<const Item> items);
+inline std::string render(const FormatView& format, std::initializer_list<Item> items) {
   return render(format, std::span<const Item>(items.begin(), items.size()));
 }
 
@@ -72,10 +72,10 @@ enum class ReadOutcome { done, end_of_file };
 // eof_allowed (the targets of that line and of later ones are left unchanged), and is a
 // file-layer failure otherwise; so is a field that cannot be read (FileLayerError, see
 // failure.hpp).
-ReadOutcome read(LineReader& lines, FormatView format, std::span<const Target> targets,
+ReadOutcome read(LineReader& lines, const FormatView& format, std::span<const Target> targets,
                  bool eof_allowed);
-inline ReadOutcome read(LineReader& lines, FormatView format, std::initializer_list<Target> targets,
-                        bool eof_allowed) {
+inline ReadOutcome read(LineReader& lines, const FormatView& format,
+                        std::initializer_list<Target> targets, bool eof_allowed) {
   return read(lines, format, std::span<const Target>(targets.begin(), targets.size()), eof_allowed);
 }
 

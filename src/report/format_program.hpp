@@ -42,6 +42,8 @@ struct FormatElement {
 
 // A parsed description as the interpreter takes it, wherever the program is held: built at
 // run time by a Format, or in read-only data by a compiled format (compiled_format.hpp).
+// Taken by reference: it is six words, and a compiled format's view is itself in read-only
+// data, so a statement passes one address instead of copying them at each call.
 struct FormatView {
   std::span<const FormatElement> elements;
   // The characters of every literal text, each text element holding its offset and length.

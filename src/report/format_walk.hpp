@@ -17,7 +17,7 @@
 namespace latfit::report {
 
 template <class Sink>
-void walk(FormatView format, std::size_t item_count, Sink& sink) {
+void walk(const FormatView& format, std::size_t item_count, Sink& sink) {
   const std::span<const FormatElement> program = format.elements;
   const std::string_view literals = format.literals;
   std::int32_t remaining[kMaxNesting];

@@ -37,7 +37,7 @@ void append_printable(std::string& out, std::string_view text) {
 
 class FieldReader {
  public:
-  FieldReader(LineReader& lines, FormatView format, std::span<const Target> targets,
+  FieldReader(LineReader& lines, const FormatView& format, std::span<const Target> targets,
               bool eof_allowed)
       : lines_(lines),
         description_(format.description),
@@ -162,7 +162,7 @@ class FieldReader {
 
 }  // namespace
 
-ReadOutcome read(LineReader& lines, FormatView format, std::span<const Target> targets,
+ReadOutcome read(LineReader& lines, const FormatView& format, std::span<const Target> targets,
                  bool eof_allowed) {
   FieldReader reader(lines, format, targets, eof_allowed);
   // Every statement reads at least its first line, even with nothing to store.

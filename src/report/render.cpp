@@ -14,7 +14,7 @@ namespace {
 
 class RecordWriter {
  public:
-  RecordWriter(std::string& out, FormatView format, std::span<const Item> items)
+  RecordWriter(std::string& out, const FormatView& format, std::span<const Item> items)
       : out_(out), description_(format.description), items_(items) {}
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
@@ -124,7 +124,7 @@ class RecordWriter {
 
 }  // namespace
 
-void render(std::string& out, FormatView format, std::span<const Item> items) {
+void render(std::string& out, const FormatView& format, std::span<const Item> items) {
   RecordWriter writer(out, format, items);
   try {
     walk(format, items.size(), writer);
@@ -136,7 +136,7 @@ void render(std::string& out, FormatView format, std::span<const Item> items) {
   writer.flush();
 }
 
-std::string render(FormatView format, std::span<const Item> items) {
+std::string render(const FormatView& format, std::span<const Item> items) {
   std::string out;
   render(out, format, items);
   return out;

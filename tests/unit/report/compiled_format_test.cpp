@@ -25,7 +25,7 @@ static_assert("(1X,I4,17H REFLECTIONS READ)"_fmt.elements[1] ==
               FormatElement{.op = Op::integer, .width = 4});
 static_assert(std::string_view("('it''s',1H')"_fmt.literals.data(), 5) == "it's'");
 // One program per description, however many places name it.
-static_assert(&"(A80)"_fmt == &compiled_format<"(A80)">);
+static_assert(&"(A80)"_fmt == &compiled_format_view<"(A80)">);
 
 std::vector<Item> reals(int n) {
   std::vector<Item> items;
