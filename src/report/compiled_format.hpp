@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +50,7 @@ struct ProgramSize {
 };
 
 constexpr ProgramSize program_size(std::string_view description) {
-  std::string literals;
+  std::vector<char> literals;
   std::vector<FormatElement> elements;
   parse_format(description, literals, elements);
   return {elements.size(), literals.size()};
@@ -62,7 +61,7 @@ template <FixedString Description>
 constexpr auto compile_format() {
   constexpr std::string_view description = Description.view();
   constexpr ProgramSize size = program_size(description);
-  std::string literals;
+  std::vector<char> literals;
   std::vector<FormatElement> elements;
   parse_format(description, literals, elements);
   CompiledFormat<size.elements, size.literals> out;

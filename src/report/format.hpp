@@ -39,9 +39,9 @@ class Format {
   const std::vector<FormatElement>& elements() const { return elements_; }
   std::string_view description() const { return description_; }
   // The characters of every literal text, each element holding its offset and length here.
-  std::string_view literals() const { return literals_; }
+  std::string_view literals() const { return {literals_.data(), literals_.size()}; }
   // Wherever the interpreter asks for a program, a Format passes as one.
-  operator FormatView() const { return {elements_, literals_, description_}; }
+  operator FormatView() const { return {elements_, literals(), description_}; }
 
   Format(const Format&);
   Format& operator=(const Format&);
@@ -51,7 +51,7 @@ class Format {
 
  private:
   std::string description_;
-  std::string literals_;
+  std::vector<char> literals_;
   std::vector<FormatElement> elements_;
 };
 

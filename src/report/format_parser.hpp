@@ -1,6 +1,7 @@
 // The parser of format descriptions, written for constant evaluation as well as for run
 // time: the same code builds a Format's program and a compiled format's (compiled_format.hpp).
-// Included by those two only.
+// Included by those two only. clang 14 cannot evaluate libstdc++'s std::string in a constant
+// expression, so the literals are gathered in a vector and strings are built only to fail.
 #pragma once
 
 #include <algorithm>  // for max, min
@@ -25,7 +26,7 @@ inline constexpr std::int32_t kLargestNumber = 1000000;
 // decides what may follow it.
 class Parser {
  public:
-  constexpr Parser(std::string_view text, std::string& literals,
+  constexpr Parser(std::string_view text, std::vector<char>& literals,
                    std::vector<FormatElement>& elements)
       : s_(text), literals_(literals), out_(elements) {}
 
@@ -54,7 +55,7 @@ class Parser {
   constexpr void check_unrolled_size() const;
 
   std::string_view s_;
-  std::string& literals_;
+  std::vector<char>& literals_;
   std::vector<FormatElement>& out_;
   std::size_t i_ = 0;
   int depth_ = 1;
@@ -143,7 +144,8 @@ constexpr void Parser::element(std::size_t start, std::int32_t count) {
   }
   if (letter == 'H' || letter == 'X') {
     if (count < 0) fail(i_, std::string(1, letter) + " needs a count before it");
-    e.width = positive(count, start, std::string("the count of ") + letter);
+    if (count < 1) fail(start, std::string("the count of ") + letter + " must be at least 1");
+    e.width = count;
     ++i_;
     if (letter == 'X') {
       out_.push_back(e);
@@ -154,7 +156,8 @@ constexpr void Parser::element(std::size_t start, std::int32_t count) {
     }
     e.op = Op::text;
     e.link = static_cast<std::int32_t>(literals_.size());
-    literals_.append(s_.substr(i_, static_cast<std::size_t>(count)));
+    const std::string_view text = s_.substr(i_, static_cast<std::size_t>(count));
+    literals_.insert(literals_.end(), text.begin(), text.end());
     i_ += static_cast<std::size_t>(count);
     out_.push_back(e);
     return;
@@ -266,7 +269,7 @@ constexpr void Parser::check_unrolled_size() const {
 }
 
 // Appends the description's program to `elements` and its literal characters to `literals`.
-constexpr void parse_format(std::string_view description, std::string& literals,
+constexpr void parse_format(std::string_view description, std::vector<char>& literals,
                             std::vector<FormatElement>& elements) {
   Parser(description, literals, elements).run();
 }
