@@ -1,6 +1,7 @@
 // Report files keep every record, in order, however the records fall against the buffer;
 // input files give back every byte and refuse what they cannot read.
 #include <gtest/gtest.h>
+#include <unistd.h>  // for getpid
 
 #include <cstdio>
 #include <filesystem>
@@ -19,8 +20,10 @@ namespace fs = std::filesystem;
 
 struct DiskFilesTest : testing::Test {
   void SetUp() override {
+    // One folder a process and test: the tests of this file may run side by side.
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() /
-          ("latfit-disk-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+          ("latfit-disk-" + std::to_string(getpid()) + "-" + test->name());
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
