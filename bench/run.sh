@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the whole latfit process on the 200-reflection triclinic problem against the start-up
-# of a program that does nothing (bench/trivial.cpp, built and linked as latfit is), and
-# reports the ratio of the mean times and latfit's peak resident size.
+# of a trivial C++ program (bench/trivial.cpp, built and linked as latfit is), and reports the
+# ratio of the median times and latfit's peak resident size; an empty program
+# (bench/empty.cpp) is timed beside them for comparison.
 #
 #   bench/run.sh [BUILD_DIR]      (default: build/bench, made by `cmake --preset bench`)
 #
@@ -13,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build/bench}" && pwd)
 latfit=$build/latfit
 trivial=$build/bench/latfit_trivial
-for program in "$latfit" "$trivial"; do
+empty=$build/bench/latfit_empty
+for program in "$latfit" "$trivial" "$empty"; do
   [[ -x $program ]] || { echo "missing $program: cmake --preset bench && cmake --build --preset bench" >&2; exit 2; }
 done
 
@@ -42,9 +44,10 @@ cp "$here/data/darvelo.mem" "$here/data/TRICLINIC.KVI" "$work/"
 # (written by the linker, copied, read back from disk) moves the start-up of either by as much
 # as 80 us on this kind of machine, more than the difference being measured.
 mkdir "$work/bin"
-cp "$latfit" "$trivial" "$work/bin/"
+cp "$latfit" "$trivial" "$empty" "$work/bin/"
 latfit=$work/bin/latfit
 trivial=$work/bin/$(basename "$trivial")
+empty=$work/bin/$(basename "$empty")
 cd "$work"
 
 "$latfit" 2>/dev/null || { echo "latfit failed on the benchmark problem" >&2; exit 1; }
@@ -59,8 +62,8 @@ echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); la
 rounds=${LATFIT_BENCH_ROUNDS:-21}
 runs=${LATFIT_BENCH_RUNS:-100}
 for ((round = 1; round <= rounds; ++round)); do
-  order=(--command-name trivial "$trivial" --command-name latfit "$latfit")
-  ((round % 2)) || order=(--command-name latfit "$latfit" --command-name trivial "$trivial")
+  order=(--command-name trivial "$trivial" --command-name latfit "$latfit" --command-name empty "$empty")
+  ((round % 2)) || order=(--command-name empty "$empty" --command-name latfit "$latfit" --command-name trivial "$trivial")
   hyperfine --shell=none --warmup 10 --runs "$runs" --style none \
     --export-json "$work/round$round.json" "${order[@]}" >/dev/null 2>&1
 done
@@ -70,15 +73,18 @@ trivial_peak_kib=$(/usr/bin/time -f %M "$trivial" 2>&1 >/dev/null | tail -1)
 python3 - "$work" "$rounds" "$peak_kib" "$trivial_peak_kib" "$runs" <<'PY'
 import json, statistics, sys
 work, rounds, runs = sys.argv[1], int(sys.argv[2]), sys.argv[5]
-trivial, latfit, ratios = [], [], []
+trivial, latfit, empty, ratios, empty_ratios = [], [], [], [], []
 for r in range(1, rounds + 1):
     results = {x["command"]: x for x in json.load(open(f"{work}/round{r}.json"))["results"]}
     trivial.append(results["trivial"]["median"])
     latfit.append(results["latfit"]["median"])
+    empty.append(results["empty"]["median"])
     ratios.append(latfit[-1] / trivial[-1])
+    empty_ratios.append(latfit[-1] / empty[-1])
 ms = lambda v: f"{statistics.median(v) * 1e3:.3f} ms"
 print(f"trivial start-up: {ms(trivial)}   latfit whole run: {ms(latfit)}   (medians of {rounds} rounds of {runs} runs)")
 print(f"ratio latfit/trivial: {statistics.median(ratios):.2f} (rounds: {' '.join(f'{x:.2f}' for x in ratios)}); goal <= 1.3")
+print(f"for comparison, an empty program: {ms(empty)}; ratio latfit/empty: {statistics.median(empty_ratios):.2f}")
 peak = int(sys.argv[3])
 print(f"latfit peak resident size: {peak} KiB ({peak / 1024:.2f} MiB; trivial {sys.argv[4]} KiB); goal < 4096 KiB")
 PY

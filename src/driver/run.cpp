@@ -91,24 +91,24 @@ int run_latfit(Files& files, RunScreen& screen) {
     std::array<char, 40> pname;
     {
       // Closed once the name is read, so that the input file's reader reuses its memory.
-      const auto memory_stream = files.open_for_reading("darvelo.mem");
-      if (!memory_stream) {
+      const auto memory_file = files.open_for_reading("darvelo.mem");
+      if (!memory_file) {
         screen.fatal_messages() += show_error_screen(console);
         return common_exit(kAborted);
       }
-      report::LineReader memory("darvelo.mem", *memory_stream);
+      report::LineReader memory("darvelo.mem", *memory_file);
       static constexpr auto& kName = "(a40)"_fmt;
       report::read(memory, kName, {std::span<char>(pname)}, false);
     }
     show_problem_name(console, pname);
 
     const std::string name = trimmed_name(pname);
-    const auto input_stream = files.open_for_reading(name + ".KVI");
-    if (!input_stream) {
+    const auto input_file = files.open_for_reading(name + ".KVI");
+    if (!input_file) {
       screen.fatal_messages() += show_error_screen(console);
       return common_exit(kAborted);
     }
-    report::LineReader input(name + ".KVI", *input_stream);
+    report::LineReader input(name + ".KVI", *input_file);
     full = files.report(name + ".KVO");
     brief = files.report(name + ".KVR");
 
