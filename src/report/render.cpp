@@ -88,15 +88,21 @@ class RecordWriter {
   // beyond: into the block while they fit, otherwise straight into the string.
   template <class Put>
   void emit(std::int32_t n, Put put) {
-    if (n > block_ + kBlock - cursor_) {
-      flush();
-      if (n > kBlock) {
-        const std::size_t start = out_.size();
-        out_.resize(start + static_cast<std::size_t>(n + kFieldSlack));
-        put(out_.data() + start);
-        out_.resize(start + static_cast<std::size_t>(n));
-        return;
-      }
+    if (n > block_ + kBlock - cursor_) return emit_after_flush(n, put);
+    cursor_ = put(cursor_);
+  }
+
+  // Out of line and cold: inlined, each kind of field carried its own copy of the flush and
+  // of the string's resizes, 10 KB of code in the walk that a run almost never executes.
+  template <class Put>
+  [[gnu::noinline, gnu::cold]] void emit_after_flush(std::int32_t n, Put put) {
+    flush();
+    if (n > kBlock) {
+      const std::size_t start = out_.size();
+      out_.resize(start + static_cast<std::size_t>(n + kFieldSlack));
+      put(out_.data() + start);
+      out_.resize(start + static_cast<std::size_t>(n));
+      return;
     }
     cursor_ = put(cursor_);
   }
