@@ -13,8 +13,10 @@ namespace latfit {
 
 namespace {
 
-// Large enough for the reports of most problems, so that each is written in one piece.
-constexpr std::size_t kBufferSize = 64 * 1024;
+// Two pages. Each page of the buffer that a report fills costs the process a page fault,
+// which costs more than a write that empties the buffer: a 64 KiB buffer, one write a
+// report, made a run slower than this one with its few more writes.
+constexpr std::size_t kBufferSize = 8 * 1024;
 
 [[noreturn]] void fail_write(const std::string& path, const char* what, int error) {
   report::fail_file_layer(path + ": " + what + ": " + std::strerror(error));

@@ -22,25 +22,10 @@ class StringChannel : public Channel {
   std::string text;
 };
 
-// Renders one statement onto a channel. The records are built in one buffer kept for the
-// thread, so a statement allocates nothing once the buffer has grown; a channel that writes
-// a statement of its own while it takes one gets a fresh string.
-inline void write(Channel& channel, const FormatView& format, std::span<const Item> items) {
-  thread_local std::string buffer;
-  thread_local bool in_use = false;
-  if (in_use) {
-    channel.put(render(format, items));
-    return;
-  }
-  struct Claim {
-    explicit Claim(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Claim() { flag_ = false; }
-    bool& flag_;
-  } claim(in_use);
-  buffer.clear();
-  render(buffer, format, items);
-  channel.put(buffer);
-}
+// Renders one statement onto a channel in one piece. The records are built in a block on
+// the stack and handed over from there when they fit, as nearly every statement's do; so a
+// statement allocates nothing and copies its records once, into the channel.
+void write(Channel& channel, const FormatView& format, std::span<const Item> items);
 inline void write(Channel& channel, const FormatView& format, std::initializer_list<Item> items) {
   write(channel, format, std::span<const Item>(items.begin(), items.size()));
 }

@@ -1,8 +1,9 @@
 // Output direction: records are built in a block on the stack and appended to the caller's
-// string a block at a time.
+// string a block at a time, or handed to a channel straight from the block.
 #include <cstring>    // for memset
 #include <stdexcept>  // for invalid_argument
 
+#include "report/channel.hpp"
 #include "report/decimal_digits.hpp"
 #include "report/format.hpp"
 #include "report/format_walk.hpp"
@@ -75,6 +76,11 @@ class RecordWriter {
     mismatch(e, index);
   }
 
+  // What is still in the block.
+  std::string_view unflushed() const {
+    return {block_, static_cast<std::size_t>(cursor_ - block_)};
+  }
+
   // Appends what is still in the block.
   void flush() {
     out_.append(block_, static_cast<std::size_t>(cursor_ - block_));
@@ -88,15 +94,21 @@ class RecordWriter {
   // beyond: into the block while they fit, otherwise straight into the string.
   template <class Put>
   void emit(std::int32_t n, Put put) {
-    if (n > block_ + kBlock - cursor_) {
-      flush();
-      if (n > kBlock) {
-        const std::size_t start = out_.size();
-        out_.resize(start + static_cast<std::size_t>(n + kFieldSlack));
-        put(out_.data() + start);
-        out_.resize(start + static_cast<std::size_t>(n));
-        return;
-      }
+    if (n > block_ + kBlock - cursor_) return emit_after_flush(n, put);
+    cursor_ = put(cursor_);
+  }
+
+  // Out of line and cold: inlined, each kind of field carried its own copy of the flush and
+  // of the string's resizes, 10 KB of code in the walk that a run almost never executes.
+  template <class Put>
+  [[gnu::noinline, gnu::cold]] void emit_after_flush(std::int32_t n, Put put) {
+    flush();
+    if (n > kBlock) {
+      const std::size_t start = out_.size();
+      out_.resize(start + static_cast<std::size_t>(n + kFieldSlack));
+      put(out_.data() + start);
+      out_.resize(start + static_cast<std::size_t>(n));
+      return;
     }
     cursor_ = put(cursor_);
   }
@@ -134,6 +146,16 @@ void render(std::string& out, const FormatView& format, std::span<const Item> it
   }
   writer.next_record();
   writer.flush();
+}
+
+void write(Channel& channel, const FormatView& format, std::span<const Item> items) {
+  std::string spilled;  // only for a statement longer than the block
+  RecordWriter writer(spilled, format, items);
+  walk(format, items.size(), writer);
+  writer.next_record();
+  if (spilled.empty()) return channel.put(writer.unflushed());
+  writer.flush();
+  channel.put(spilled);
 }
 
 std::string render(const FormatView& format, std::span<const Item> items) {

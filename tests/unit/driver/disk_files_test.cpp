@@ -40,7 +40,7 @@ struct DiskFilesTest : testing::Test {
 };
 
 TEST_F(DiskFilesTest, ReportKeepsRecordsAcrossTheBufferAndBeyondIt) {
-  // Records of 33 bytes run across the 64 KiB buffer's edge; one record is larger than the
+  // Records of 33 bytes run across the buffer's edges; one record is larger than the
   // buffer; flush() writes what is held; close() the rest.
   const std::string line(31, 'x');
   const std::string huge(200000, 'y');

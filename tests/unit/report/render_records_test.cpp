@@ -5,12 +5,15 @@
 #include <array>
 #include <vector>
 
+#include "report/channel.hpp"
+#include "report/compiled_format.hpp"
 #include "report/format.hpp"
 
 namespace latfit::report {
 namespace {
 
 using namespace std::string_literals;
+using namespace literals;  // for _fmt
 
 const std::string kDashes(132, '-');
 
@@ -149,6 +152,25 @@ TEST(RenderProgramDescriptions, TableRowAndControlCardLayouts) {
             "   -1    5   1.54056   0.00000   0.00000\r\n");
   EXPECT_EQ(render(Format("(15X,3F4.0,3F10.6)"), {1.0f, 1.0f, 0.0f, 25.125f, 0.0f, 1.5406f}),
             "                 1.  1.  0. 25.125000  0.000000  1.540600\r\n");
+}
+
+TEST(WriteStatements, EachStatementReachesTheChannelInOnePiece) {
+  // Counts the pieces a channel is given.
+  struct Pieces : Channel {
+    void put(std::string_view records) override { pieces.emplace_back(records); }
+    std::vector<std::string> pieces;
+  } channel;
+  const std::string long_text(3000, 'z');  // longer than the writer's block
+  const std::vector<Item> counts(400, Item{7});
+  write(channel, "(1X,I4)"_fmt, {250});
+  write(channel, "(1X,A)"_fmt, {std::string_view(long_text)});
+  write(channel, "(1X,20I5)"_fmt, counts);
+  EXPECT_THROW(write(channel, "(1X,I4)"_fmt, {1.5f}), std::invalid_argument);
+  ASSERT_EQ(channel.pieces.size(), 3U) << "a statement that fails gives the channel nothing";
+  EXPECT_EQ(channel.pieces[0], "  250\r\n");
+  EXPECT_EQ(channel.pieces[1], " " + long_text + "\r\n");
+  EXPECT_EQ(channel.pieces[2], render(Format("(1X,20I5)"), counts));
+  EXPECT_EQ(channel.pieces[2].size(), 20U * 103U);
 }
 
 TEST(RenderErrors, ItemsThatDoNotFitTheDescription) {
