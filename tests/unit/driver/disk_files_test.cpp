@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>  // for getpid
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,6 +102,22 @@ TEST_F(DiskFilesTest, InputFilesReadEveryByteAndRefuseDirectories) {
   while (const std::size_t n = in->read(chunk, sizeof chunk)) got.append(chunk, n);
   EXPECT_EQ(got, bytes);
   EXPECT_EQ(in->read(chunk, sizeof chunk), 0u);
+}
+
+TEST_F(DiskFilesTest, AReadThatFailsIsAFileLayerFailureNotTheEndOfTheFile) {
+  // Reading this process's memory at offset 0 fails with EIO: an address nothing maps.
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+  DiskFiles files;
+  const auto in = files.open_for_reading("/proc/self/mem");
+  ASSERT_NE(in, nullptr);
+  char chunk[64];
+  try {
+    (void)in->read(chunk, sizeof chunk);
+    ADD_FAILURE() << "the read should have failed";
+  } catch (const report::FileLayerError& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "/proc/self/mem: the file cannot be read: " + std::string(std::strerror(EIO)));
+  }
 }
 
 }  // namespace
