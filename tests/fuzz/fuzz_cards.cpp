@@ -1,7 +1,7 @@
 // The card reader over a whole data file held in memory.
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "driver/channels.hpp"
@@ -9,7 +9,7 @@
 #include "report/failure.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  latfit::report::TextSource in(std::string(reinterpret_cast<const char*>(data), size));
+  latfit::report::TextSource in(std::string_view(reinterpret_cast<const char*>(data), size));
   latfit::report::LineReader lines("FUZZ.KVI", in);
   latfit::report::StringChannel full, brief, screen;
   latfit::console::Console console;
