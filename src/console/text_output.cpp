@@ -1,25 +1,11 @@
 #include "console/text_output.hpp"
 
-#include <unistd.h>  // for write
-
-#include <cerrno>
+#include "posix/write_all.hpp"
 
 namespace latfit::console {
 
 void DescriptorOutput::write(std::string_view bytes) {
-  (void)write_all(fd_, bytes);
-}
-
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
+  (void)posix::write_all(fd_, bytes);
 }
 
 }  // namespace latfit::console

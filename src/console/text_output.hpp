@@ -31,8 +31,4 @@ class DescriptorOutput final : public TextOutput {
   int fd_;
 };
 
-// Writes every byte to `fd`, going on after a partial or interrupted write. Returns 0, or
-// the errno of the write that failed.
-int write_all(int fd, std::string_view bytes);
-
 }  // namespace latfit::console

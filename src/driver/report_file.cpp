@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>  // for memcpy, strerror
 
-#include "console/text_output.hpp"
+#include "posix/write_all.hpp"
 #include "report/failure.hpp"
 
 namespace latfit {
@@ -40,7 +40,7 @@ void ReportFile::create() {
 }
 
 int ReportFile::write_buffered() {
-  const int error = console::write_all(fd_, std::string_view(buffer_.get(), used_));
+  const int error = posix::write_all(fd_, std::string_view(buffer_.get(), used_));
   used_ = 0;
   return error;
 }
@@ -51,7 +51,7 @@ void ReportFile::put(std::string_view records) {
     if (const int error = write_buffered())
       fail_write(path_, "the report file cannot be written", error);
     if (records.size() > kBufferSize) {
-      const int error = console::write_all(fd_, records);
+      const int error = posix::write_all(fd_, records);
       if (error != 0) fail_write(path_, "the report file cannot be written", error);
       return;
     }

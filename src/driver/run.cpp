@@ -5,22 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "cell/tencom.hpp"
-#include "driver/channels.hpp"
-#include "driver/idash.hpp"
 #include "driver/run_screen.hpp"
 #include "driver/startup_screen.hpp"
-#include "input/data_file.hpp"
-#include "input/problem.hpp"
-#include "refine/crystal_systems.hpp"
-#include "refine/refinement.hpp"
+#include "lattice/data_file.hpp"
+#include "lattice/solve.hpp"
+#include "listing/listing.hpp"
 #include "report/compiled_format.hpp"
 #include "report/failure.hpp"
 #include "report/line_reader.hpp"
-#include "results/correction_statistics.hpp"
-#include "results/direct_cell.hpp"
-#include "results/fit.hpp"
-#include "results/observation_table.hpp"
 
 namespace latfit {
 
@@ -34,29 +26,22 @@ std::string trimmed_name(const std::array<char, 40>& pname) {
   return std::string(pname.data(), length);
 }
 
-// Everything the run computes, in the order the steps hand it on.
-struct RunData {
-  Control control;
-  Constraints constraints;
-  Reflections reflections;
-  Refinement refinement;
-  Tencom tencom;
-  Fit fit;
-  std::int32_t headings_written = 0;
-};
+// Reads the problem, solves it and lists it; returns the exit status. A failure of the file
+// layer (the data file's or a report's) passes through.
+int solve_and_list(report::LineReader& input, const listing::Channels& channels,
+                   RunScreen& screen) {
+  const auto reading = std::make_unique<const DataFileReading>(read_data_file(input));
+  listing::write_data_file_lines(*reading, channels);
+  if (reading->failure) report::fail_file_layer(*reading->failure);
 
-void compute(report::LineReader& input, Channels& channels, RunData& run) {
-  read_data_file(input, channels, run.control, run.constraints, run.reflections);
-  refine(run.control, run.constraints, run.reflections, channels, run.tencom, run.refinement);
-  write_observation_table(run.control, run.reflections, run.refinement, run.tencom, channels,
-                          run.headings_written, run.fit);
-  write_correction_statistics(run.control, run.refinement, run.fit, channels, run.tencom);
-  write_cells(run.fit, channels, run.tencom);
-
-  static constexpr auto& kNormalEnd = "(1X,33A4/1X,10HNORMAL END)"_fmt;
-  std::array<report::Item, 33> rule;
-  for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = IDASH[i];
-  report::write(channels.full, kNormalEnd, rule);
+  const auto solution = std::make_unique<const Solution>(solve(reading->problem));
+  const std::string stop_message = listing::write_solution(reading->problem, *solution, channels);
+  if (!stop_message.empty()) {
+    screen.console().cls();
+    channels.screen.put(stop_message);
+    screen.fatal_messages() += stop_message;
+  }
+  return solution->stop == Stop::none ? kNormalEnd : kAborted;
 }
 
 }  // namespace
@@ -112,14 +97,8 @@ int run_latfit(Files& files, RunScreen& screen) {
     full = files.report(name + ".KVO");
     brief = files.report(name + ".KVR");
 
-    Channels channels{*full, *brief, screen.text(), console, &screen.fatal_messages()};
-    auto run = std::make_unique<RunData>();
-    try {
-      compute(input, channels, *run);
-    } catch (const RunAborted&) {
-      return common_exit(kAborted);
-    }
-    return common_exit(kNormalEnd);
+    const listing::Channels channels{*full, *brief, screen.text()};
+    return common_exit(solve_and_list(input, channels, screen));
   } catch (const report::FileLayerError& failure) {
     return end_at_once(std::string(failure.what()) + "\r\n");
   } catch (const std::exception& failure) {

@@ -1,0 +1,32 @@
+// One problem solved: the refinement, the observation table, the correction statistics and
+// both cells, with the notes of the checked functions and why the run stopped, if it did.
+// No I/O and no shared state: solve may run on several threads at once.
+#pragma once
+
+#include "lattice/cell_parameters.hpp"
+#include "lattice/correction_statistics.hpp"
+#include "lattice/direct_tensor.hpp"
+#include "lattice/observation_table.hpp"
+#include "lattice/problem.hpp"
+#include "lattice/refinement.hpp"
+#include "lattice/stop.hpp"
+#include "numeric/checked.hpp"
+
+namespace latfit {
+
+// The members after the step at which the run stopped keep their empty values.
+struct Solution {
+  Stop stop = Stop::none;
+  Refinement refinement;
+  ObservationTable table;
+  CorrectionStatistics correction;
+  CellParameters reciprocal_cell;
+  DirectTensor direct_tensor;
+  CellParameters direct_cell;
+  // In the order they were made.
+  Notes notes;
+};
+
+Solution solve(const Problem& problem);
+
+}  // namespace latfit

@@ -1,0 +1,23 @@
+#include "listing/sections.hpp"
+#include "report/compiled_format.hpp"
+
+namespace latfit::listing {
+
+using namespace report::literals;
+
+void write_zero_cycles(const Refinement& refinement, const Channels& channels, NoteWriter& notes) {
+  static constexpr auto& kZeroFull =
+      "(1X,46H2-THETA-ZERO HAS BEEN CHANGED BY THE AMOUNT OF,F7.3,3H TO,F7.3,8H DEGREES/"
+      "71H THE CORRELATIONS WITH THE ELEMENTS OF THE RECIPROCAL METRIC TENSOR ARE,6F7.3)"_fmt;
+  static constexpr auto& kZeroBrief =
+      "(1X,'2-THETA corrected by  ',F7.3,', New value    = ',F7.3,' STOPNI ')"_fmt;
+  for (const ZeroCycle& cycle : refinement.cycles) {
+    notes.write_up_to(cycle.notes_end);
+    const auto& rc = cycle.correlations;
+    report::write(channels.full, kZeroFull,
+                  {cycle.zero_step, cycle.zero_shift, rc[0], rc[1], rc[2], rc[3], rc[4], rc[5]});
+    report::write(channels.brief, kZeroBrief, {cycle.zero_step, cycle.zero_shift});
+  }
+}
+
+}  // namespace latfit::listing

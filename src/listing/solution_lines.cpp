@@ -1,0 +1,83 @@
+#include "listing/sections.hpp"
+#include "report/compiled_format.hpp"
+
+namespace latfit::listing {
+
+using namespace report::literals;
+
+namespace {
+
+// The stop message on the full report; returns it as the screen gets it, or empty when the
+// screen gets none.
+std::string write_stop(const Problem& problem, Stop stop, report::Channel& full) {
+  static constexpr auto& kInvalid = "(1X,43HINVALID SYMMETRY INDICATOR, JOB TERMINATED.)"_fmt;
+  static constexpr auto& kTooFew =
+      "(1X,48HNOT ENOUGH OBSERVATIONS TO SOLVE THIS PROBLEM - ,I2,18H REFLECTIONS READ.)"_fmt;
+  static constexpr auto& kSingular = "(1X,48HLS-MATRIX IS SINGULAR. CHECK YOUR 2-THETA CARDS.)"_fmt;
+  static constexpr auto& kSingularTensor =
+      "(1X,63HRECIPROCAL METRIC TENSOR IS A SINGULAR MATRIX. CHECK YOUR DATA.)"_fmt;
+  std::string records;
+  switch (stop) {
+    case Stop::none:
+      return {};
+    case Stop::invalid_crystal_system:
+      records = report::render(kInvalid, {});
+      break;
+    case Stop::too_few_observations:
+      records = report::render(kTooFew, {problem.reflection_count});
+      break;
+    case Stop::singular_normal_matrix:
+      records = report::render(kSingular, {});
+      break;
+    case Stop::singular_reciprocal_tensor:
+      full.put(report::render(kSingularTensor, {}));
+      return {};
+  }
+  full.put(records);
+  return records;
+}
+
+}  // namespace
+
+const std::array<report::Item, 33>& dash_rule() {
+  static constexpr report::Word kDashes{0x2d2d2d2d};  // "----"
+  static const std::array<report::Item, 33> rule = [] {
+    std::array<report::Item, 33> items;
+    items.fill(kDashes);
+    return items;
+  }();
+  return rule;
+}
+
+std::string write_solution(const Problem& problem, const Solution& solution,
+                           const Channels& channels) {
+  NoteWriter notes(solution.notes, channels.screen);
+  const Stop stop = solution.stop;
+  if (stop != Stop::invalid_crystal_system) {
+    write_zero_cycles(solution.refinement, channels, notes);
+    if (stop == Stop::none || stop == Stop::singular_reciprocal_tensor) {
+      write_observation_table(solution, channels, notes);
+      write_correction_statistics(problem.settings, solution, channels, notes);
+
+      static constexpr auto& kReciprocalHeading = "(1H ,33A4/20HRECIPROCAL ELEMENTS.)"_fmt;
+      report::write(channels.full, kReciprocalHeading, dash_rule());
+      notes.write_up_to(solution.reciprocal_cell.notes_end);
+      write_cell_section(solution.reciprocal_cell, -2, -1, channels);
+      if (stop == Stop::none) {
+        static constexpr auto& kDirectHeading = "(33A4/16HDIRECT ELEMENTS.)"_fmt;
+        report::write(channels.full, kDirectHeading, dash_rule());
+        notes.write_up_to(solution.direct_cell.notes_end);
+        write_cell_section(solution.direct_cell, 2, 1, channels);
+      }
+    }
+  }
+  // Each step's notes go to the screen before its lines go to the reports.
+  notes.write_all();
+  if (stop != Stop::none) return write_stop(problem, stop, channels.full);
+
+  static constexpr auto& kNormalEnd = "(1X,33A4/1X,10HNORMAL END)"_fmt;
+  report::write(channels.full, kNormalEnd, dash_rule());
+  return {};
+}
+
+}  // namespace latfit::listing
