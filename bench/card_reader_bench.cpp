@@ -3,9 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_data.hpp"
-#include "console/console.hpp"
-#include "driver/channels.hpp"
-#include "input/data_file.hpp"
+#include "lattice/data_file.hpp"
 #include "report/format.hpp"
 #include "report/line_reader.hpp"
 
@@ -48,14 +46,8 @@ void BM_ReadDataFile(benchmark::State& state) {
   for (auto _ : state) {
     latfit::report::TextSource in(text);
     latfit::report::LineReader lines("BENCH.KVI", in);
-    latfit::report::StringChannel full, brief, screen;
-    latfit::console::Console console;
-    latfit::Channels channels{full, brief, screen, console};
-    latfit::Control control;
-    latfit::Constraints constraints;
-    latfit::Reflections reflections;
-    latfit::read_data_file(lines, channels, control, constraints, reflections);
-    benchmark::DoNotOptimize(reflections.NREF);
+    const latfit::DataFileReading reading = latfit::read_data_file(lines);
+    benchmark::DoNotOptimize(reading.problem.reflection_count);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCards));

@@ -3,25 +3,17 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console.hpp"
-#include "driver/channels.hpp"
-#include "input/data_file.hpp"
-#include "report/failure.hpp"
+#include "lattice/data_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   latfit::report::TextSource in(std::string_view(reinterpret_cast<const char*>(data), size));
   latfit::report::LineReader lines("FUZZ.KVI", in);
-  latfit::report::StringChannel full, brief, screen;
-  latfit::console::Console console;
-  latfit::Channels channels{full, brief, screen, console};
-  latfit::Control control;
-  latfit::Constraints constraints;
-  latfit::Reflections reflections;
-  try {
-    latfit::read_data_file(lines, channels, control, constraints, reflections);
-  } catch (const latfit::RunAborted&) {
-  } catch (const latfit::report::FileLayerError&) {
-  }
-  if (reflections.NREF < 0 || reflections.NREF > latfit::MAXREF) __builtin_trap();
+  const latfit::DataFileReading reading = latfit::read_data_file(lines);
+  const latfit::Problem& problem = reading.problem;
+  if (problem.reflection_count < 0 || problem.reflection_count > latfit::kReflectionCapacity)
+    __builtin_trap();
+  if (problem.cards_with_angle < problem.reflection_count) __builtin_trap();
+  if (reading.failure.has_value() == (reading.stage == latfit::ReadStage::reflections))
+    __builtin_trap();
   return 0;
 }
