@@ -37,7 +37,8 @@ void write_tensor_block(const CellParameters& cell, std::int32_t power, report::
   }
 }
 
-void write_cell_block(const CellParameters& cell, std::int32_t power, const Channels& channels) {
+void write_cell_block(const CellParameters& cell, std::int32_t power, bool brief_too,
+                      const Channels& channels) {
   static constexpr auto& kHeading =
       "(1X,14HVECTORS IN A**,I2,69H  -- A, B, C, COSA, COSB, COSC, ALPHA, BETA, GAMMA, AND "
       "THEIR E.S.D-S/9F14.6/9F14.6/44HVARIANCE-COVARIANCE AND CORRELATION MATRICES)"_fmt;
@@ -52,8 +53,7 @@ void write_cell_block(const CellParameters& cell, std::int32_t power, const Chan
   }
   report::write(channels.full, kHeading, vectors);
 
-  // Only the direct cell goes to the short report.
-  if (power > 0) {
+  if (brief_too) {
     std::array<report::Item, 12> brief;
     for (std::size_t k = 0; k < 6; ++k) {
       brief[k] = cell.cell[kShortVectors[k]];
@@ -98,10 +98,12 @@ void write_correction_statistics(const Settings& settings, const Solution& solut
   notes.write_up_to(stats.notes_end);
 }
 
-void write_cell_section(const CellParameters& cell, std::int32_t tensor_power,
-                        std::int32_t cell_power, const Channels& channels) {
-  write_tensor_block(cell, tensor_power, channels.full);
-  write_cell_block(cell, cell_power, channels);
+void write_cell_section(const CellParameters& cell, CellSection section, const Channels& channels) {
+  // The headings give the unit as Angstrom to a power: A**-2 and A**-1 for the reciprocal
+  // tensor and cell, A**2 and A**1 for the direct ones.
+  const bool direct = section == CellSection::direct;
+  write_tensor_block(cell, direct ? 2 : -2, channels.full);
+  write_cell_block(cell, direct ? 1 : -1, direct, channels);
 }
 
 }  // namespace latfit::listing

@@ -31,8 +31,10 @@ void write_zero_cycles(const Refinement& refinement, const Channels& channels, N
 void write_observation_table(const Solution& solution, const Channels& channels, NoteWriter& notes);
 void write_correction_statistics(const Settings& settings, const Solution& solution,
                                  const Channels& channels, NoteWriter& notes);
-// One cell section: the tensor block and the cell block, with Angstrom to the powers given.
-void write_cell_section(const CellParameters& cell, std::int32_t tensor_power,
-                        std::int32_t cell_power, const Channels& channels);
+enum class CellSection { reciprocal, direct };
+
+// One cell section: the tensor block and the cell block; the direct cell also goes to the
+// short report.
+void write_cell_section(const CellParameters& cell, CellSection section, const Channels& channels);
 
 }  // namespace latfit::listing

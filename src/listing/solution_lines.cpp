@@ -62,12 +62,12 @@ std::string write_solution(const Problem& problem, const Solution& solution,
       static constexpr auto& kReciprocalHeading = "(1H ,33A4/20HRECIPROCAL ELEMENTS.)"_fmt;
       report::write(channels.full, kReciprocalHeading, dash_rule());
       notes.write_up_to(solution.reciprocal_cell.notes_end);
-      write_cell_section(solution.reciprocal_cell, -2, -1, channels);
+      write_cell_section(solution.reciprocal_cell, CellSection::reciprocal, channels);
       if (stop == Stop::none) {
         static constexpr auto& kDirectHeading = "(33A4/16HDIRECT ELEMENTS.)"_fmt;
         report::write(channels.full, kDirectHeading, dash_rule());
         notes.write_up_to(solution.direct_cell.notes_end);
-        write_cell_section(solution.direct_cell, 2, 1, channels);
+        write_cell_section(solution.direct_cell, CellSection::direct, channels);
       }
     }
   }
