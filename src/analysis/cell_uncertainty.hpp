@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "analysis/cell_parameter.hpp"
+
 namespace latfit::analysis {
 
 // The crystal systems, valued by their ISYM card code.
@@ -54,10 +56,8 @@ struct RefinedTensor {
   bool cards_carry_wavelengths = false;  // some reflection card has a wavelength of its own
 };
 
-// The seven figures of a cell, in storage order. In a reciprocal cell they stand for a*, b*,
-// c*, α*, β*, γ*, V*.
-enum class CellParameter : std::size_t { a, b, c, alpha, beta, gamma, volume };
-inline constexpr std::size_t cell_parameter_count = 7;
+// The seven figures of a cell are indexed by CellParameter; in a reciprocal cell they stand
+// for a*, b*, c*, α*, β*, γ*, V*.
 
 enum class Constraint {
   free,
