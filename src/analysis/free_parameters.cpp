@@ -2,45 +2,17 @@
 
 #include <algorithm>  // for find_if
 
+#include "lattice/crystal_system.hpp"
+
 namespace latfit::analysis {
-
-namespace {
-
-constexpr int g11 = 0, g22 = 1, g33 = 2, g12 = 3, g13 = 4, g23 = 5;
-
-// The crystal systems' ties as the refinement applies them; they fold the same columns.
-std::vector<Tie> ties_of(int isym) {
-  const Tie zero13{g13, -1, 0.0}, zero23{g23, -1, 0.0}, zero12{g12, -1, 0.0};
-  switch (isym) {
-    case 1:
-      return {};
-    case 2:
-      return {zero13, zero23};
-    case 3:
-      return {zero12, zero23};
-    case 4:
-      return {zero12, zero13};
-    case 5:
-      return {zero12, zero13, zero23};
-    case 6:
-      return {{g22, g11, 1.0}, zero12, zero13, zero23};
-    case 7:
-      return {{g22, g11, 1.0}, {g12, g11, 0.5}, zero13, zero23};
-    case 8:
-      return {{g22, g11, 1.0}, {g33, g11, 1.0}, {g13, g12, 1.0}, {g23, g12, 1.0}};
-    case 9:
-      return {{g22, g11, 1.0}, {g33, g11, 1.0}, zero12, zero13, zero23};
-    default:
-      return {};
-  }
-}
-
-}  // namespace
 
 FreeParameters free_parameters(int isym) {
   FreeParameters free;
-  if (isym < 1 || isym > 9) return free;
-  free.ties = ties_of(isym);
+  const CrystalSystem* system = crystal_system(isym);
+  if (system == nullptr) return free;
+  // The ties as the refinement applies them, so they fold the same columns.
+  for (const Constraint& c : system->constraints())
+    free.ties.push_back({c.dependent, c.governing, static_cast<double>(c.factor)});
   for (int e = 0; e < 6; ++e) {
     const bool tied = std::find_if(free.ties.begin(), free.ties.end(), [e](const Tie& t) {
                         return t.dependent == e;

@@ -1,0 +1,106 @@
+#include "analysis/solution_analysis.hpp"
+
+#include <cmath>  // for sin
+
+namespace latfit::analysis {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double promoted(float x) {
+  return static_cast<double>(x);
+}
+
+std::array<double, 6> promoted(const std::array<float, 6>& x) {
+  std::array<double, 6> out{};
+  for (std::size_t i = 0; i < 6; ++i) out[i] = promoted(x[i]);
+  return out;
+}
+
+Correction correction_of(const Settings& settings) {
+  if (settings.ICORR < 0) return Correction::q_correction;
+  if (settings.ICORR > 0) return Correction::zero_shift;
+  return Correction::none;
+}
+
+bool reached_table(const Solution& solution) {
+  return solution.stop == Stop::none || solution.stop == Stop::singular_reciprocal_tensor;
+}
+
+}  // namespace
+
+bool has_own_wavelengths(const Problem& problem) {
+  const float control = problem.q_factor();
+  for (const Reflection& r : problem.reflections())
+    if (r.q_factor != control) return true;
+  return false;
+}
+
+RefinedTensor refined_tensor(const Problem& problem, const Solution& solution) {
+  RefinedTensor t;
+  t.system = static_cast<CrystalSystem>(problem.settings.ISYM);
+  t.reciprocal_tensor = promoted(solution.refinement.reciprocal_tensor);
+  for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t j = 0; j < 6; ++j)
+      t.covariance[i][j] = promoted(solution.correction.covariance(i, j));
+  t.degrees_of_freedom = solution.table.fit.degrees_of_freedom;
+  t.wavelength = promoted(problem.settings.wavelength);
+  t.wavelength_sigma = promoted(problem.settings.wavelength_sigma);
+  t.cards_carry_wavelengths = has_own_wavelengths(problem);
+  return t;
+}
+
+CellUncertainty cell_uncertainty(const Problem& problem, const Solution& solution) {
+  return propagate_cell_uncertainty(refined_tensor(problem, solution));
+}
+
+std::vector<Observation> observations(const Problem& problem, const Solution& solution) {
+  std::vector<Observation> out;
+  if (!reached_table(solution)) return out;
+  const auto reflections = problem.reflections();
+  const auto rows = solution.table.rows();
+  const double zero = promoted(solution.refinement.zero_shift);
+  const Correction correction = correction_of(problem.settings);
+  out.reserve(reflections.size());
+  for (std::size_t i = 0; i < reflections.size(); ++i) {
+    const Reflection& r = reflections[i];
+    Observation o;
+    o.hkl = {promoted(r.hkl[0]), promoted(r.hkl[1]), promoted(r.hkl[2])};
+    o.weight = promoted(solution.refinement.weight[i]);
+    o.q_obs = promoted(solution.refinement.q_obs[i]);
+    o.q_calc = promoted(rows[i].q_calc);
+    // The refinement's column of the correction at the final zero.
+    const double s = std::sin((promoted(r.two_theta_obs) - zero) * kPi / 180.0);
+    if (correction == Correction::q_correction) o.correction_column = promoted(r.q_factor) * s * s;
+    if (correction == Correction::zero_shift) o.correction_column = promoted(r.q_factor) * s;
+    out.push_back(o);
+  }
+  return out;
+}
+
+Diagnostics diagnose(const Problem& problem, const Solution& solution,
+                     const DiagnosticsLimits& limits) {
+  FitState state;
+  state.isym = problem.settings.ISYM;
+  state.correction = correction_of(problem.settings);
+  state.reciprocal_tensor = promoted(solution.refinement.reciprocal_tensor);
+  state.error_of_fit = promoted(solution.table.fit.error_of_fit);
+  return analysis::diagnose(state, observations(problem, solution), limits);
+}
+
+FiguresOfMerit figures_of_merit(const Problem& problem, const Solution& solution,
+                                Centring centring) {
+  std::vector<IndexedLine> lines;
+  if (reached_table(solution)) {
+    const auto reflections = problem.reflections();
+    const auto rows = solution.table.rows();
+    for (std::size_t i = 0; i < reflections.size(); ++i)
+      lines.push_back({promoted(solution.refinement.q_obs[i]), promoted(rows[i].q_calc),
+                       promoted(rows[i].delta_two_theta), promoted(reflections[i].q_factor)});
+  }
+  return analysis::figures_of_merit(lines, promoted(solution.refinement.reciprocal_tensor),
+                                    problem.settings.ISYM, centring);
+}
+
+}  // namespace latfit::analysis

@@ -1,0 +1,28 @@
+// The analysis of a solved problem: the run's float values handed, promoted to double, to
+// the s.u. propagation, the regression diagnostics and the figures of merit.
+#pragma once
+
+#include "analysis/calculated_lines.hpp"
+#include "analysis/cell_uncertainty.hpp"
+#include "analysis/diagnostics.hpp"
+#include "analysis/figures_of_merit.hpp"
+#include "lattice/problem.hpp"
+#include "lattice/solve.hpp"
+
+namespace latfit::analysis {
+
+// Whether some reflection was measured at a wavelength of its own.
+bool has_own_wavelengths(const Problem& problem);
+
+// For a problem whose refinement finished (any stop after the refinement included).
+RefinedTensor refined_tensor(const Problem& problem, const Solution& solution);
+CellUncertainty cell_uncertainty(const Problem& problem, const Solution& solution);
+
+// For a solution that reached the observation table.
+std::vector<Observation> observations(const Problem& problem, const Solution& solution);
+Diagnostics diagnose(const Problem& problem, const Solution& solution,
+                     const DiagnosticsLimits& limits = {});
+FiguresOfMerit figures_of_merit(const Problem& problem, const Solution& solution,
+                                Centring centring = Centring::P);
+
+}  // namespace latfit::analysis
