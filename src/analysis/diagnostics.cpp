@@ -102,15 +102,46 @@ Diagnostics diagnose(const FitState& fit, const std::vector<Observation>& observ
     return out;
   }
 
-  const double s = fit.error_of_fit;
-  const bool s_usable = std::isfinite(s) && s > 0;
+  // The residuals and s of the least squares in double at the final zero. The run's
+  // single-precision solution comes within about 1e-7 of Q of it, but residuals are some
+  // 1e-5 of Q: from the run's Q_calc they would carry percent errors, and the leave-one-out
+  // identities below hold only for least-squares residuals.
+  std::vector<double> y(n), beta(p, 0.0), residual(n);
+  for (std::size_t i = 0; i < n; ++i)
+    y[i] = std::sqrt(observations[i].weight) * observations[i].q_obs;
+  // A line without a finite Q takes no part, and gets no residual figures.
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isfinite(y[i]))
+      for (std::size_t j = 0; j < p; ++j) beta[j] += hat->influence[i * p + j] * y[i];
+  double sum_r2 = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double fitted = 0;
+    for (std::size_t j = 0; j < p; ++j) fitted += x(i, j) * beta[j];
+    residual[i] = y[i] - fitted;
+    if (std::isfinite(residual[i])) sum_r2 += residual[i] * residual[i];
+  }
+  const std::size_t tensor_columns = free.elements.size();
+  out.reciprocal_tensor = unfolded_tensor(
+      free, std::vector<double>(beta.begin(),
+                                beta.begin() + static_cast<std::ptrdiff_t>(tensor_columns)));
+  out.q_fit.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::vector<double> row = folded_row(free, observations[i].hkl);
+    double q = 0;
+    for (std::size_t j = 0; j < tensor_columns; ++j) q += row[j] * beta[j];
+    if (fit.correction != Correction::none)
+      q += observations[i].correction_column * beta[tensor_columns];
+    out.q_fit[i] = q;
+  }
   const double dof = static_cast<double>(n) - static_cast<double>(p);
+  const double s = dof > 0 ? std::sqrt(sum_r2 / dof) : kNaN;
+  out.error_of_fit = s;
+  const bool s_usable = std::isfinite(s) && s > 0;
   const double pd = static_cast<double>(p);
   const DirectLattice base = direct_lattice(fit.reciprocal_tensor);
   const std::size_t elements = free.elements.size();
 
   for (std::size_t i = 0; i < n; ++i) {
-    const Observation& o = observations[i];
     ReflectionDiagnostics& d = out.reflections[i];
     const double h = hat->leverage[i];
     d.leverage = h;
@@ -118,7 +149,7 @@ Diagnostics diagnose(const FitState& fit, const std::vector<Observation>& observ
     d.fixes_parameter = h > kUnitLeverage;
     if (d.fixes_parameter) continue;
 
-    const double r = std::sqrt(o.weight) * (o.q_obs - o.q_calc);
+    const double r = residual[i];
     if (!std::isfinite(r)) continue;
     const double one_minus_h = 1 - h;
 

@@ -30,7 +30,6 @@ struct FitState {
   int isym = 0;  // 1..9
   Correction correction = Correction::none;
   std::array<double, 6> reciprocal_tensor{};  // refined g11 g22 g33 g12 g13 g23
-  double error_of_fit = 0;                    // s = √(Σ w r² / (n - p))
 };
 
 struct DiagnosticsLimits {
@@ -67,12 +66,18 @@ struct Diagnostics {
   int observations = 0;  // n
   int parameters = 0;    // p: free tensor elements plus the correction when refined
   double leverage_limit = 0;
+  double error_of_fit = 0;  // s of the double-precision least squares; NaN without dof
+  // That least squares' tensor, and its Q by reflection with the correction's term (for the
+  // zero, the first-order effect of its remaining step). Empty unless the status is ok.
+  std::array<double, 6> reciprocal_tensor{};
+  std::vector<double> q_fit;
   std::vector<CellParameter> cell_parameters;  // free ones, then the volume
   std::vector<ReflectionDiagnostics> reflections;
 };
 
 // The design rows are √w_i ∂Q_i/∂p over the free elements folded as the system ties them,
-// then the correction column; the residuals r_i = √w_i (q_obs - q_calc). Leave-one-out
+// then the correction column; the residuals r_i = √w_i (q_obs - q_fit) are those of the
+// least squares in double at the final zero (q_calc is not used). Leave-one-out
 // figures use the exact identities of the linear model (s_(i)² = ((n-p) s² - r²/(1-h)) /
 // (n-p-1), Δβ = -(XᵀX)⁻¹ x_i r_i / (1 - h)); the deletion shift recomputes the direct cell
 // exactly from the tensor plus the unfolded Δβ. Unusable input gives a status other than ok,

@@ -7,6 +7,7 @@ namespace latfit::analysis {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kVarianceFloor = 1e-4;  // the refinement's fallback: an e.s.d. of 1 % of Q
 
 double promoted(float x) {
   return static_cast<double>(x);
@@ -67,13 +68,19 @@ std::vector<Observation> observations(const Problem& problem, const Solution& so
     const Reflection& r = reflections[i];
     Observation o;
     o.hkl = {promoted(r.hkl[0]), promoted(r.hkl[1]), promoted(r.hkl[2])};
-    o.weight = promoted(solution.refinement.weight[i]);
-    o.q_obs = promoted(solution.refinement.q_obs[i]);
     o.q_calc = promoted(rows[i].q_calc);
-    // The refinement's column of the correction at the final zero.
-    const double s = std::sin((promoted(r.two_theta_obs) - zero) * kPi / 180.0);
-    if (correction == Correction::q_correction) o.correction_column = promoted(r.q_factor) * s * s;
-    if (correction == Correction::zero_shift) o.correction_column = promoted(r.q_factor) * s;
+    // Q, its weight and the correction's column at the final zero, as the refinement forms
+    // them, but in double: the float Q_obs alone is rounded to some 1e-3 of a residual.
+    const double qfac = promoted(r.q_factor);
+    const double t = promoted(r.two_theta_obs) - zero;
+    const double half = std::sin(t * kPi / 360.0);
+    const double s = std::sin(t * kPi / 180.0);
+    o.q_obs = qfac * half * half;
+    const double e = s * qfac * kPi / 360.0 * promoted(r.sigma_two_theta);
+    const double v = e * e > 0 ? e * e : o.q_obs * kVarianceFloor * o.q_obs;
+    o.weight = 1.0 / v;
+    if (correction == Correction::q_correction) o.correction_column = qfac * s * s;
+    if (correction == Correction::zero_shift) o.correction_column = qfac * s;
     out.push_back(o);
   }
   return out;
@@ -85,22 +92,25 @@ Diagnostics diagnose(const Problem& problem, const Solution& solution,
   state.isym = problem.settings.ISYM;
   state.correction = correction_of(problem.settings);
   state.reciprocal_tensor = promoted(solution.refinement.reciprocal_tensor);
-  state.error_of_fit = promoted(solution.table.fit.error_of_fit);
   return analysis::diagnose(state, observations(problem, solution), limits);
 }
 
 FiguresOfMerit figures_of_merit(const Problem& problem, const Solution& solution,
-                                Centring centring) {
+                                const Diagnostics& diagnostics, Centring centring) {
+  if (diagnostics.status != DiagnosticsStatus::ok) return {};
+  const std::vector<Observation> obs = observations(problem, solution);
+  const auto reflections = problem.reflections();
+  const double zero = promoted(solution.refinement.zero_shift);
   std::vector<IndexedLine> lines;
-  if (reached_table(solution)) {
-    const auto reflections = problem.reflections();
-    const auto rows = solution.table.rows();
-    for (std::size_t i = 0; i < reflections.size(); ++i)
-      lines.push_back({promoted(solution.refinement.q_obs[i]), promoted(rows[i].q_calc),
-                       promoted(rows[i].delta_two_theta), promoted(reflections[i].q_factor)});
+  for (std::size_t i = 0; i < obs.size(); ++i) {
+    const double qfac = promoted(reflections[i].q_factor);
+    const double q_fit = diagnostics.q_fit[i];
+    const double two_theta_calc = 360.0 / kPi * std::asin(std::sqrt(q_fit / qfac));
+    const double two_theta_true = promoted(reflections[i].two_theta_obs) - zero;
+    lines.push_back({obs[i].q_obs, q_fit, two_theta_true - two_theta_calc, qfac});
   }
-  return analysis::figures_of_merit(lines, promoted(solution.refinement.reciprocal_tensor),
-                                    problem.settings.ISYM, centring);
+  return analysis::figures_of_merit(lines, diagnostics.reciprocal_tensor, problem.settings.ISYM,
+                                    centring);
 }
 
 }  // namespace latfit::analysis

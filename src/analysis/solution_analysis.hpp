@@ -22,7 +22,9 @@ CellUncertainty cell_uncertainty(const Problem& problem, const Solution& solutio
 std::vector<Observation> observations(const Problem& problem, const Solution& solution);
 Diagnostics diagnose(const Problem& problem, const Solution& solution,
                      const DiagnosticsLimits& limits = {});
+// From the double-precision least squares of `diagnostics` (made by diagnose above): the
+// run's single-precision Q_calc is too coarse for the mean |Q_obs - Q_calc|.
 FiguresOfMerit figures_of_merit(const Problem& problem, const Solution& solution,
-                                Centring centring = Centring::P);
+                                const Diagnostics& diagnostics, Centring centring = Centring::P);
 
 }  // namespace latfit::analysis

@@ -78,7 +78,15 @@ def number(text, kind, decimals):
     value = float(mantissa)
     if "." not in mantissa:
         value /= 10 ** decimals
-    return value * 10 ** int(exponent) if exponent else value
+    value = value * 10 ** int(exponent) if exponent else value
+    # A card's real is a 32-bit float; the fit from it is then in double.
+    return float(np.float32(value))
+
+
+def q_factor(wavelength):
+    """4 / lambda**2 as the program holds it, in single precision."""
+    lam = np.float32(wavelength)
+    return float(np.float32(4) / (lam * lam))
 
 
 def read_cards(path):
@@ -93,7 +101,8 @@ def read_cards(path):
         h, k, l, tt, sig, lam = fields(line, [("X", 15, 0)] + [("F", 4, 0)] * 3 + [("F", 10, 6)] * 3)
         if tt <= 0:
             continue
-        refl.append((h, k, l, tt, sig if sig > 0 else 0.1, 4 / lam ** 2 if lam > 0 else 4 / wavel ** 2))
+        refl.append((h, k, l, tt, sig if sig > 0 else float(np.float32(0.1)),
+                     q_factor(lam) if lam > 0 else q_factor(wavel)))
     return icorr, isym, zero, refl[:MAXREF]
 
 

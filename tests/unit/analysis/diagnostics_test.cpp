@@ -283,7 +283,7 @@ TEST(Diagnostics, EqualWeightsGiveTheOrdinaryHatMatrix) {
     sum += x * x;
     obs.push_back({m, 2.5e7, x / 16.6, x / 16.6 + 1e-5, 0});
   }
-  const Diagnostics d = diagnose({9, Correction::none, {1 / 16.6, 1 / 16.6, 1 / 16.6}, 1.0}, obs);
+  const Diagnostics d = diagnose({9, Correction::none, {1 / 16.6, 1 / 16.6, 1 / 16.6}}, obs);
   ASSERT_EQ(d.status, DiagnosticsStatus::ok);
   for (std::size_t i = 0; i < indices.size(); ++i) {
     const auto& m = indices[i];
@@ -366,29 +366,24 @@ TEST(Diagnostics, AsManyLinesAsParametersFixEveryOne) {
   }
 }
 
-// Values that need s, or more degrees of freedom, are left out one by one.
-TEST(Diagnostics, ResidualFiguresNeedAPositiveErrorOfFitAndDegreesOfFreedom) {
+// Values that need more degrees of freedom are left out one by one.
+TEST(Diagnostics, ResidualFiguresNeedDegreesOfFreedom) {
   const std::vector<Card> all = PlantedOutlier().moved;
   struct Case {
     const char* what;
     std::size_t lines;  // p = 3
-    double s;           // < 0: the fit's own
     bool standardized, studentized;
   };
   const Case cases[] = {
-      {"n - p = 1", 4, -1, true, false},
-      {"n - p = 2", 5, -1, true, true},
-      {"s = 0", 30, 0, false, false},
-      {"s NaN", 30, kNaN, false, false},
-      {"s infinite", 30, std::numeric_limits<double>::infinity(), false, false},
+      {"n - p = 0", 3, false, false},
+      {"n - p = 1", 4, true, false},
+      {"n - p = 2", 5, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const FitResult fit =
         weighted_fit(5, Correction::none, std::vector<Card>(all.begin(), all.begin() + c.lines));
-    auto state = fit.state(5, Correction::none);
-    if (!(c.s < 0)) state.error_of_fit = c.s;
-    const Diagnostics d = diagnose(state, fit.observations);
+    const Diagnostics d = diagnose(fit.state(5, Correction::none), fit.observations);
     ASSERT_EQ(d.status, DiagnosticsStatus::ok);
     EXPECT_NEAR(sum_of_leverages(d), 3, 1e-10);
     for (const ReflectionDiagnostics& r : d.reflections) {
@@ -405,12 +400,13 @@ TEST(Diagnostics, NonFiniteValuesStayWithTheirLine) {
   const FitResult fit = weighted_fit(5, Correction::none, PlantedOutlier().moved);
   std::vector<Observation> obs = fit.observations;
   obs[3].q_obs = kNaN;
-  obs[5].q_calc = std::numeric_limits<double>::infinity();
+  obs[5].q_calc = std::numeric_limits<double>::infinity();  // not used: the fit's own Q is
   obs[9].weight = 0;  // no information: leverage 0, no influence
   const Diagnostics d = diagnose(fit.state(5, Correction::none), obs);
   ASSERT_EQ(d.status, DiagnosticsStatus::ok);
-  for (const std::size_t i : {3u, 5u}) {
-    const ReflectionDiagnostics& r = d.reflections[i];
+  EXPECT_TRUE(d.reflections[5].rstudent.has_value());
+  {
+    const ReflectionDiagnostics& r = d.reflections[3];
     EXPECT_TRUE(std::isfinite(r.leverage));
     EXPECT_FALSE(r.standardized_residual || r.rstudent || r.cooks_distance || r.large_residual);
     EXPECT_TRUE(r.deletion_shift.empty());

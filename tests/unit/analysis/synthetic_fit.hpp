@@ -148,7 +148,7 @@ struct FitResult {
   std::vector<double> covariance;  // s² (XᵀX)⁻¹ over the free elements then x7, row by row
   std::vector<Observation> observations;
   analysis::FitState state(int isym, Correction correction_kind) const {
-    return {isym, correction_kind, g, s};
+    return {isym, correction_kind, g};
   }
 };
 
