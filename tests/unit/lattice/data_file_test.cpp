@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cards.hpp"
+#include "../support/cards.hpp"
 
 namespace latfit {
 namespace {

@@ -16,17 +16,8 @@ namespace {
 using fixtures::expect_same;
 using fixtures::kSystems;
 using fixtures::settings;
+using fixtures::singular_reciprocal_tensor;
 using fixtures::Synthetic;
-
-// A cubic cell whose one reflection's Q underflows to exactly 0 with a finite weight, so that
-// g11 refines to exactly 0 and the reciprocal tensor cannot be inverted.
-Problem singular_reciprocal_tensor() {
-  Problem p;
-  p.settings = settings(9, 0);
-  p.reflection_count = p.cards_with_angle = 1;
-  p.reflection_storage[0] = {{1, 0, 0}, 1.0e-30f, 1.0e30f, p.q_factor()};
-  return p;
-}
 
 TEST(Solve, TheStepsInTurn) {
   Problem problem = Synthetic{.g = kSystems[1].g, .zero = 0.04}.make(settings(2, 3));

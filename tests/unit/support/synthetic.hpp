@@ -68,6 +68,16 @@ struct Synthetic {
   }
 };
 
+// A cubic cell whose one reflection's Q underflows to exactly 0 with a finite weight, so that
+// g11 refines to exactly 0 and the reciprocal tensor cannot be inverted.
+inline Problem singular_reciprocal_tensor() {
+  Problem p;
+  p.settings = settings(9, 0);
+  p.reflection_count = p.cards_with_angle = 1;
+  p.reflection_storage[0] = {{1, 0, 0}, 1.0e-30f, 1.0e30f, p.q_factor()};
+  return p;
+}
+
 // One reduced cell of each system; tied and zero-fixed elements follow the system's rules.
 struct SystemCase {
   std::int32_t ISYM;
