@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lattice/crystal_system.hpp"
 #include "lattice/data_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,7 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (problem.reflection_count < 0 || problem.reflection_count > latfit::kReflectionCapacity)
     __builtin_trap();
   if (problem.cards_with_angle < problem.reflection_count) __builtin_trap();
-  if (reading.failure.has_value() == (reading.stage == latfit::ReadStage::reflections))
+  // The reading ends early only on a failure or an invalid crystal-system code.
+  const bool complete = reading.stage == latfit::ReadStage::reflections;
+  const bool valid_system = latfit::crystal_system(problem.settings.ISYM) != nullptr;
+  if (reading.failure && complete) __builtin_trap();
+  if (!reading.failure && !complete &&
+      (reading.stage != latfit::ReadStage::control || valid_system))
     __builtin_trap();
   return 0;
 }
