@@ -41,7 +41,12 @@ int solve_and_list(report::LineReader& input, const listing::Channels& channels,
     channels.screen.put(stop_message);
     screen.fatal_messages() += stop_message;
   }
-  return solution->stop == Stop::none ? kNormalEnd : kAborted;
+  if (solution->invalid_cell) {
+    const std::string line = describe(*solution->invalid_cell) + "\r\n";
+    channels.screen.put(line);
+    screen.fatal_messages() += line;
+  }
+  return succeeded(*solution) ? kNormalEnd : kAborted;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "lattice/refinement.hpp"
 
-#include <cmath>  // for fabs
+#include <cmath>  // for fabs, isfinite
 
 #include "numeric/angles.hpp"
 #include "numeric/gauss_jordan.hpp"
@@ -174,7 +174,10 @@ Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& no
     cycle.notes_end = notes.size();
     result.cycles.push_back(cycle);
     cycles_left -= 1;
-    if (std::fabs(cycle.zero_step) <= kZeroLimit) cycles_left = 0;
+    // A step that is not a number ends the cycles as a converged one does; the run then
+    // finishes, and its cell is judged invalid.
+    if (!std::isfinite(cycle.zero_step) || std::fabs(cycle.zero_step) <= kZeroLimit)
+      cycles_left = 0;
   }
 }
 

@@ -27,6 +27,7 @@ Solution solve(const Problem& problem) {
   }
   s.direct_tensor = *direct;
   s.direct_cell = cell_parameters(s.direct_tensor.tensor, s.direct_tensor.covariance, s.notes);
+  s.invalid_cell = judge_cell(problem.settings, s.refinement, s.correction, s.direct_cell);
   return s;
 }
 

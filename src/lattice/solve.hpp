@@ -10,11 +10,13 @@
 #include "lattice/problem.hpp"
 #include "lattice/refinement.hpp"
 #include "lattice/stop.hpp"
+#include "lattice/verdict.hpp"
 #include "numeric/checked.hpp"
 
 namespace latfit {
 
 // The members after the step at which the run stopped keep their empty values.
+// A run succeeds when it did not stop and its cell is valid.
 struct Solution {
   Stop stop = Stop::none;
   Refinement refinement;
@@ -23,10 +25,16 @@ struct Solution {
   CellParameters reciprocal_cell;
   DirectTensor direct_tensor;
   CellParameters direct_cell;
+  // Set when the run finished but its cell is not usable: such a run is a failure.
+  std::optional<InvalidCell> invalid_cell;
   // In the order they were made.
   Notes notes;
 };
 
 Solution solve(const Problem& problem);
+
+inline bool succeeded(const Solution& s) {
+  return s.stop == Stop::none && !s.invalid_cell;
+}
 
 }  // namespace latfit

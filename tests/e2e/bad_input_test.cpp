@@ -161,6 +161,7 @@ struct RunCase {
   std::string count_line;  // the "REFLECTIONS READ" line of the full report
   std::string title;       // the title as both reports echo it
   std::string in_full;     // a text the full report holds
+  int status = 0;          // 1: the run finished without a valid cell
 };
 
 TEST(BadInput, OddButReadableInputRunsToTheNormalEnd) {
@@ -168,13 +169,13 @@ TEST(BadInput, OddButReadableInputRunsToTheNormalEnd) {
   const std::vector<RunCase> cases = {
       {"a 2-theta beyond the float range reads as infinity",
        crlf_lines({"T", kControl, kCard1, kCard2, kCard3, card("3", "1", "1", "1E+99")}),
-       "    4 REFLECTIONS READ", "T", "+++++++++++"},
+       "    4 REFLECTIONS READ", "T", "+++++++++++", 1},
       {"a 2-theta below the float range reads as 0 and the card is skipped",
        crlf_lines({"T", kControl, kCard1, kCard2, card("3", "1", "1", "1E-99"), kCard3}),
        "    3 REFLECTIONS READ", "T", " NORMAL END"},
       {"a wavelength beyond the float range",
        crlf_lines({"T", "    0    9     1E+99", kCard1, kCard2}), "    2 REFLECTIONS READ", "T",
-       " THE WAVELENGTH IS++++++++++ ANGSTROM"},
+       " THE WAVELENGTH IS++++++++++ ANGSTROM", 1},
       {"a lone CR in the title is kept", crlf_lines({"TI\rTLE", kControl, kCard1, kCard2}),
        "    2 REFLECTIONS READ", "TI\rTLE", " NORMAL END"},
       {"NUL and other control bytes in the title are kept",
@@ -196,7 +197,7 @@ TEST(BadInput, OddButReadableInputRunsToTheNormalEnd) {
     sandbox.write("darvelo.mem", "TEST\r\n");
     sandbox.write("TEST.KVI", c.data_file);
     const RunResult result = sandbox.run();
-    EXPECT_EQ(result.status, 0) << result.screen;
+    EXPECT_EQ(result.status, c.status) << result.screen;
     const std::string full = sandbox.read("TEST.KVO").value_or("");
     const std::string brief = sandbox.read("TEST.KVR").value_or("");
     EXPECT_EQ(full.substr(0, 82), title_line(c.title));
@@ -337,7 +338,8 @@ TEST(BadInput, AReportThatCannotBeCreatedIsAFileLayerFailureNamingIt) {
 }
 
 // Valid data the arithmetic does not like: the run ends on its path, with the marks of
-// infinite, undefined or too-wide values where they arise.
+// infinite, undefined or too-wide values where they arise; a run that finishes without a
+// valid cell ends with status 1.
 struct HostileCase {
   const char* what;
   std::string data_file;
@@ -364,7 +366,7 @@ TEST(BadInput, NumericallyHostileDataEndsOnItsPath) {
       {"2-theta near 180 degrees, zero refined",
        crlf_lines({"T", "    3    9   1.54056", card("1", "0", "0", "179.9999"),
                    card("1", "1", "0", "179.99999"), card("1", "1", "1", "180.0")}),
-       0, "    3 REFLECTIONS READ", kNormalEnd},
+       1, "    3 REFLECTIONS READ", kNormalEnd},
       {"a wavelength of 1e-6 Angstrom",
        crlf_lines({"T", "    0    9   1.0E-06", kCard1, kCard2, kCard3}), 0,
        " THE WAVELENGTH IS   0.00000 ANGSTROM", kNormalEnd},
@@ -374,7 +376,7 @@ TEST(BadInput, NumericallyHostileDataEndsOnItsPath) {
       {"ICORR = 99999", crlf_lines({"T", "99999    9   1.54056", kCard1, kCard2, kCard3}), 0,
        " 2-THETA-ZERO TO BE REFINED WITH A STARTING VALUE OF  0.000", kNormalEnd},
       {"ICORR = -9999, hexagonal",
-       crlf_lines({"T", "-9999    7   1.54056", kCard1, kCard2, kCard3}), 0, "??????????????",
+       crlf_lines({"T", "-9999    7   1.54056", kCard1, kCard2, kCard3}), 1, "??????????????",
        kNormalEnd},
   };
   for (const HostileCase& c : cases) {
