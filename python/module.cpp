@@ -21,22 +21,18 @@ namespace {
 
 ModuleTypes* types = nullptr;
 
-// A data file's bytes read as the program reads them; a failure of the file layer is OSError,
-// its message the program's (which names the file as `name`).
-ProblemHandle read_data(const py::bytes& data, const std::string& name) {
+// A data file's bytes read as the program reads them: (the problem, None), or (None, the file
+// layer's message) when a field cannot be read or the file ends too early. `name` is the
+// file's name in the message.
+py::tuple read_data(const py::bytes& data, const std::string& name) {
   auto reading = std::make_unique<DataFileReading>();
   {
     report::TextSource source{std::string_view(data)};
     report::LineReader lines(name, source);
     *reading = read_data_file(lines);
   }
-  if (reading->failure) {
-    py::object error = py::module_::import("builtins").attr("OSError")(*reading->failure);
-    error.attr("filename") = name;
-    PyErr_SetObject(PyExc_OSError, error.ptr());
-    throw py::error_already_set();
-  }
-  return std::make_shared<Problem>(reading->problem);
+  if (reading->failure) return py::make_tuple(py::none(), *reading->failure);
+  return py::make_tuple(std::make_shared<Problem>(reading->problem), py::none());
 }
 
 ResultObject solve_one(const ProblemHandle& problem) {
@@ -115,5 +111,6 @@ PYBIND11_MODULE(_core, m) {
         "The problems solved on `threads` C++ threads (0: one per hardware thread), the GIL "
         "released, the threads joined before it returns.");
   m.def("_read_data_file", &read_data, py::arg("data"), py::arg("name"),
-        "A data file's bytes read as the program reads them; `name` names it in failures.");
+        "A data file's bytes read as the program reads them: (Problem, None), or (None, the "
+        "message of a failure, which names the file as `name`).");
 }

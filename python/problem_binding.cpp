@@ -236,7 +236,8 @@ float single(double value, const std::string& name) {
   if (std::isnan(value)) throw py::value_error(name + " is NaN");
   if (!std::isfinite(value)) throw py::value_error(name + " is infinite");
   if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
-    throw py::value_error(name + " = " + std::to_string(value) + " lies beyond single precision");
+    throw py::value_error(name + " = " + py::repr(py::float_(value)).cast<std::string>() +
+                          " lies beyond single precision");
   return static_cast<float>(value);
 }
 

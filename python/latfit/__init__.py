@@ -27,6 +27,7 @@ from . import _core
 
 __all__ = [
     "Cell",
+    "DataFileError",
     "DataWarning",
     "Fit",
     "Float32Figures",
@@ -39,17 +40,30 @@ __all__ = [
 ]
 
 
+class DataFileError(OSError):
+    """A data file the card reader cannot read: a field that is not a number, a file that
+    ends too early, a last line without CR LF. str() is the program's message (the file, the
+    line, the columns, the text found); `filename` is the path."""
+
+    def __str__(self):
+        return self.strerror
+
+
 def read_kvi(path):
     """Reads a data file (a title card, a control card, reflection cards) into a Problem.
 
     The file is read as the program reads it. A file that cannot be opened raises the usual
-    OSError; a field that cannot be read or a file that ends too early raises OSError with
-    the program's message (file, line, columns, the text found) and `filename` set.
+    OSError (FileNotFoundError, ...); one that cannot be read as cards raises DataFileError,
+    an OSError. An ISYM that names no crystal system is not an error here: the Problem's
+    `system` is None, and solving it stops as the program's run does.
     """
-    path = os.fspath(path)
+    path = os.fsdecode(os.fspath(path))
     with open(path, "rb") as file:
         data = file.read()
-    return _core._read_data_file(data, os.fsdecode(path))
+    problem, failure = _core._read_data_file(data, path)
+    if failure is not None:
+        raise DataFileError(None, failure, path)
+    return problem
 
 
 def solve_many(problems, executor=None, *, threads=None, chunk_size=None):
