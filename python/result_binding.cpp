@@ -98,8 +98,9 @@ std::string result_repr(const ResultObject& r) {
   const FitStatistics& fit = s.table.fit;
   char error_of_fit[32];
   std::snprintf(error_of_fit, sizeof error_of_fit, "%.3g", static_cast<double>(fit.error_of_fit));
-  return text + ", error of fit " + error_of_fit + ", " + std::to_string(fit.degrees_of_freedom) +
-         " degrees of freedom>";
+  const std::int32_t dof = fit.degrees_of_freedom;
+  return text + ", error of fit " + error_of_fit + ", " + std::to_string(dof) +
+         (dof == 1 ? " degree" : " degrees") + " of freedom>";
 }
 
 [[noreturn]] void not_yet(const char* what) {
@@ -206,8 +207,8 @@ its s.u.s are propagated in double from them, as float64 and Python floats.)";
 
 const analysis::CellUncertainty& ResultObject::cells() const {
   if (!cells_)
-    cells_ =
-        analysis::propagate_cell_uncertainty(refined_tensor(*solved->problem, solved->solution));
+    cells_ = std::make_unique<const analysis::CellUncertainty>(
+        analysis::propagate_cell_uncertainty(refined_tensor(*solved->problem, solved->solution)));
   return *cells_;
 }
 

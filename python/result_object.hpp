@@ -5,7 +5,6 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "analysis/cell_uncertainty.hpp"
@@ -27,7 +26,8 @@ struct ResultObject {
   }
 
   std::shared_ptr<const Solved> solved;
-  mutable std::optional<analysis::CellUncertainty> cells_;
+  // On the heap: most Results never need it, and solve_many keeps thousands.
+  mutable std::unique_ptr<const analysis::CellUncertainty> cells_;
   mutable pybind11::object table_, reciprocal_tensor_, covariance_, cell_covariance_;
 };
 

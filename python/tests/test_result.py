@@ -91,6 +91,10 @@ def test_repr_writes_the_free_values_in_su_notation(golden):
         "<latfit.Result tetragonal a=4.5933(3) c=2.9584(2) V=62.417(13), error of fit 0.0151, "
         "13 degrees of freedom>")
     assert repr(golden("abort_too_few_reflections")) == "<latfit.Result stopped: too few reflections>"
+    one = latfit.Problem([1, 2, 2], [1, 0, 2], [1, 0, 0], [38.19, 44.39, 64.58], system="cubic",
+                         wavelength=1.54056, correction="zero")
+    assert repr(latfit.solve(one)) == ("<latfit.Result cubic a=4.0785(3) V=67.843(14), error of fit "
+                                       "0.017, 1 degree of freedom>")
 
 
 @pytest.mark.parametrize("case,stop,refined", [
