@@ -127,10 +127,11 @@ std::string list_of(const std::vector<std::size_t>& positions) {
   return text;
 }
 
-ProblemHandle make_problem(py::handle h, py::handle k, py::handle l, py::handle two_theta,
-                           py::handle system, double wavelength, py::handle sigma,
-                           double wavelength_sigma, py::handle wavelengths, double zero,
-                           py::handle correction, py::handle cycles, py::handle title) {
+ProblemHandle make_problem(const py::object& h, const py::object& k, const py::object& l,
+                           const py::object& two_theta, const py::object& system, double wavelength,
+                           const py::object& sigma, double wavelength_sigma,
+                           const py::object& wavelengths, double zero, const py::object& correction,
+                           const py::object& cycles, const py::object& title) {
   const Column tt = column_of(two_theta, "two_theta");
   const py::ssize_t n = tt.size();
   const Column ch = column_of(h, "h"), ck = column_of(k, "k"), cl = column_of(l, "l");
@@ -251,6 +252,8 @@ std::string title_text(const Problem& problem) {
 
 void bind_problem(py::module_& m) {
   py::class_<Problem, ProblemHandle> cls(m, "Problem", kProblemDoc);
+  // Before the methods, whose signatures name the class.
+  cls.attr("__module__") = "latfit";
   cls.def(py::init(&make_problem), "h"_a, "k"_a, "l"_a, "two_theta"_a, py::kw_only(), "system"_a,
           "wavelength"_a, "sigma"_a = py::none(), "wavelength_sigma"_a = 0.0,
           "wavelengths"_a = py::none(), "zero"_a = 0.0, "correction"_a = py::none(),
@@ -331,7 +334,6 @@ void bind_problem(py::module_& m) {
                          throw py::value_error(e.what());
                        }
                      }));
-  cls.attr("__module__") = "latfit";
 }
 
 }  // namespace latfit::python

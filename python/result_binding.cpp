@@ -139,6 +139,7 @@ void bind_float32(py::module_& m) {
       m, "Float32Figures",
       "The run's own single-precision figures, bit for bit as the reports print them (zeros "
       "where the run stopped before them).");
+  cls.attr("__module__") = "latfit";
   using F = const Float32Figures&;
   // The figure `name` of doc `doc`, made by `make` from the solution.
   const auto figure = [&](const char* name, auto make, const char* doc = "") {
@@ -218,6 +219,8 @@ void bind_result(py::module_& m) {
   bind_float32(m);
 
   py::class_<ResultObject> cls(m, "Result", kResultDoc);
+  // Before the methods, whose signatures name the class.
+  cls.attr("__module__") = "latfit";
   cls.def_property_readonly("problem", [](const ResultObject& r) {
     return std::const_pointer_cast<Problem>(r.solved->problem);
   });
@@ -364,13 +367,21 @@ void bind_result(py::module_& m) {
       "float32", [](const ResultObject& r) { return Float32Figures{r.solved}; },
       "The run's own single-precision figures, bit for bit (see Float32Figures).");
 
+  // Seams for what the command line's writers and the analysis will give; each raises
+  // NotImplementedError until it is wired to them.
   cls.def_property_readonly(
-      "diagnostics", [](const ResultObject&) -> py::object { not_yet("Result.diagnostics"); });
-  cls.def_property_readonly("figures_of_merit", [](const ResultObject&) -> py::object {
-    not_yet("Result.figures_of_merit");
-  });
-  cls.def("to_cif", [](const ResultObject&) -> py::object { not_yet("Result.to_cif()"); });
-  cls.def("to_json", [](const ResultObject&) -> py::object { not_yet("Result.to_json()"); });
+      "diagnostics", [](const ResultObject&) -> py::object { not_yet("Result.diagnostics"); },
+      "The fit's diagnostics, as the command line reports them (not wired yet).");
+  cls.def_property_readonly(
+      "figures_of_merit",
+      [](const ResultObject&) -> py::object { not_yet("Result.figures_of_merit"); },
+      "The figures of merit, as the command line reports them (not wired yet).");
+  cls.def(
+      "to_cif", [](const ResultObject&) -> py::object { not_yet("Result.to_cif()"); },
+      "The CIF the command line writes for this problem (not wired yet).");
+  cls.def(
+      "to_json", [](const ResultObject&) -> py::object { not_yet("Result.to_json()"); },
+      "The JSON the command line writes for this problem (not wired yet).");
 
   cls.def("__repr__", &result_repr);
   cls.def(
@@ -398,8 +409,6 @@ void bind_result(py::module_& m) {
           throw py::value_error(e.what());
         }
       }));
-  cls.attr("__module__") = "latfit";
-  m.attr("Float32Figures").attr("__module__") = "latfit";
 }
 
 }  // namespace latfit::python
