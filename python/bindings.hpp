@@ -4,7 +4,6 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
-#include <string>
 
 #include "lattice/problem.hpp"
 
@@ -26,12 +25,5 @@ using ProblemHandle = std::shared_ptr<Problem>;
 
 void bind_problem(py::module_& m);
 void bind_result(py::module_& m);
-
-// A number of single precision for the field `name`; ValueError when it is not finite or lies
-// beyond single precision.
-float single(double value, const std::string& name);
-
-// The title's 80 bytes as text, blanks at the right dropped.
-std::string title_text(const Problem& problem);
 
 }  // namespace latfit::python

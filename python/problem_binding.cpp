@@ -30,6 +30,26 @@ std::span<const float> span_of(const Column& column) {
   return {column.data(), static_cast<std::size_t>(column.size())};
 }
 
+// A number of single precision for the field `name`; ValueError when it is not finite or lies
+// beyond single precision.
+float single(double value, const std::string& name) {
+  if (std::isnan(value)) throw py::value_error(name + " is NaN");
+  if (!std::isfinite(value)) throw py::value_error(name + " is infinite");
+  if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+    throw py::value_error(name + " = " + py::repr(py::float_(value)).cast<std::string>() +
+                          " lies beyond single precision");
+  return static_cast<float>(value);
+}
+
+// The title's 80 bytes as text, blanks at the right dropped.
+std::string title_text(const Problem& problem) {
+  std::string_view title(problem.title.data(), problem.title.size());
+  while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
+  return py::bytes(title.data(), title.size())
+      .attr("decode")("utf-8", "surrogateescape")
+      .cast<std::string>();
+}
+
 // The values of `value` (an array, a sequence or, where `broadcast` is given, one number for
 // every reflection) as a column of single-precision numbers.
 Column column_of(py::handle value, const std::string& name,
@@ -232,23 +252,6 @@ DataWarning) and only the first 200 are used. ValueError is raised for what no c
 columns of different lengths, a value that is not finite, an unknown crystal system.)";
 
 }  // namespace
-
-float single(double value, const std::string& name) {
-  if (std::isnan(value)) throw py::value_error(name + " is NaN");
-  if (!std::isfinite(value)) throw py::value_error(name + " is infinite");
-  if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
-    throw py::value_error(name + " = " + py::repr(py::float_(value)).cast<std::string>() +
-                          " lies beyond single precision");
-  return static_cast<float>(value);
-}
-
-std::string title_text(const Problem& problem) {
-  std::string_view title(problem.title.data(), problem.title.size());
-  while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
-  return py::bytes(title.data(), title.size())
-      .attr("decode")("utf-8", "surrogateescape")
-      .cast<std::string>();
-}
 
 void bind_problem(py::module_& m) {
   py::class_<Problem, ProblemHandle> cls(m, "Problem", kProblemDoc);
