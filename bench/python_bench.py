@@ -145,7 +145,8 @@ def main():
     quarters = [problems[i::4] for i in range(4)]
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
         # Four Python threads, each calling latfit.solve over its quarter.
-        pool_four = best_time(lambda: list(pool.map(lambda q: [latfit.solve(p) for p in q], quarters)))
+        pool_four = best_time(
+            lambda: list(pool.map(lambda q: [latfit.solve(p) for p in q], quarters)))
     serial = best_time(lambda: [latfit.solve(p) for p in problems])
     n = len(problems)
     print(f"solve_many, {n} problems of {args.reflections} reflections, 1 thread:  "
@@ -170,7 +171,8 @@ def main():
     for _ in range(args.rounds):
         yard = min(yard, best_time(lambda: [numpy_refine(*c) for c in columns], repeats=1))
         ours = min(ours, best_time(each_latfit, repeats=3))
-        ours_many = min(ours_many, best_time(lambda: latfit.solve_many(sample, threads=1), repeats=3))
+        ours_many = min(ours_many,
+                        best_time(lambda: latfit.solve_many(sample, threads=1), repeats=3))
     m = len(sample)
     print(f"numpy lstsq refinement, per problem:                     {yard / m * 1e6:.1f} us")
     print(f"latfit.solve on the same, per problem:                   {ours / m * 1e6:.1f} us, "

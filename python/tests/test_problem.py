@@ -12,7 +12,9 @@ import latfit
 from cards import read_deck
 from conftest import golden_cases, expected_status
 
-READABLE = [(c, k) for c, k in golden_cases() if expected_status(c) != 255 and c != "abort_invalid_symmetry"]
+# Every golden data file the card reader reads and whose ISYM names a crystal system.
+READABLE = [(c, k) for c, k in golden_cases()
+            if expected_status(c) != 255 and c != "abort_invalid_symmetry"]
 
 
 def problem_of_deck(deck):
@@ -71,7 +73,8 @@ def test_reflections_without_an_angle_are_left_out_with_a_warning():
 
 def test_the_first_200_reflections_are_used():
     n = 230
-    with pytest.warns(latfit.DataWarning, match=r"^only the first 200 of 230 reflections are used$"):
+    used = r"^only the first 200 of 230 reflections are used$"
+    with pytest.warns(latfit.DataWarning, match=used):
         p = make(h=np.ones(n), k=np.zeros(n), l=np.zeros(n), two_theta=np.linspace(10, 100, n))
     assert len(p) == 200 and p.cards_with_angle == 230
     assert p.two_theta[-1] == np.float32(np.linspace(10, 100, n)[199])
@@ -101,32 +104,44 @@ def test_settings_and_their_names():
     assert (q.correction, q.icorr, q.cycles) == ("q", -1, None)
     assert make(correction="zero").cycles == 10
     assert make().correction is None and make().icorr == 0
-    assert repr(make(title="TETRA")) == "<latfit.Problem 'TETRA' tetragonal, 7 reflections, wavelength 1.54056>"
+    assert repr(make(title="TETRA")) == (
+        "<latfit.Problem 'TETRA' tetragonal, 7 reflections, wavelength 1.54056>")
 
+
+SYSTEMS = ("one of triclinic, monoclinic-c, monoclinic-b, monoclinic-a, orthorhombic, "
+           "tetragonal, hexagonal, rhombohedral, cubic, or ISYM 1 to 9")
+SEVEN = [19.3, 27.4, 30.1, 36.0, 39.1, 41.2, 44.0]
 
 BAD = [
-    (dict(h=[1, 1]), ValueError, "h, k, l and two_theta have 2, 7, 7 and 7 values: one for each reflection in each"),
-    (dict(two_theta=[19.3, math.nan, 30.1, 36.0, 39.1, 41.2, 44.0]), ValueError, "two_theta[1] is NaN"),
+    (dict(h=[1, 1]), ValueError,
+     "h, k, l and two_theta have 2, 7, 7 and 7 values: one for each reflection in each"),
+    (dict(two_theta=SEVEN[:1] + [math.nan] + SEVEN[2:]), ValueError, "two_theta[1] is NaN"),
     (dict(l=[0, 0, 1, np.inf, 0, 1, 0]), ValueError, "l[3] is infinite"),
     (dict(sigma=[0.1] * 6 + [math.nan]), ValueError, "sigma[6] is NaN"),
     (dict(sigma=[0.1] * 6), ValueError, "sigma has 6 values, two_theta 7"),
     (dict(wavelength=math.nan), ValueError, "wavelength is NaN"),
     (dict(zero=1e300), ValueError, "zero = 1e+300 lies beyond single precision"),
-    (dict(two_theta=[19.3, 1e300, 30.1, 36.0, 39.1, 41.2, 44.0]), ValueError, "two_theta[1] = 1e+300 lies beyond single precision"),
-    (dict(system="tetragnal"), ValueError, "unknown crystal system 'tetragnal': one of triclinic, monoclinic-c, monoclinic-b, monoclinic-a, orthorhombic, tetragonal, hexagonal, rhombohedral, cubic, or ISYM 1 to 9"),
-    (dict(system=10), ValueError, "unknown crystal system 10: one of triclinic, monoclinic-c, monoclinic-b, monoclinic-a, orthorhombic, tetragonal, hexagonal, rhombohedral, cubic, or ISYM 1 to 9"),
-    (dict(system=True), TypeError, "system must be a crystal system's name or its ISYM number, not True"),
+    (dict(two_theta=SEVEN[:1] + [1e300] + SEVEN[2:]), ValueError,
+     "two_theta[1] = 1e+300 lies beyond single precision"),
+    (dict(system="tetragnal"), ValueError, "unknown crystal system 'tetragnal': " + SYSTEMS),
+    (dict(system=10), ValueError, "unknown crystal system 10: " + SYSTEMS),
+    (dict(system=True), TypeError,
+     "system must be a crystal system's name or its ISYM number, not True"),
     (dict(h=["1", "1", "0", "1", "2", "1", "2"]), TypeError, "h must hold numbers, not <U1"),
     (dict(k=np.zeros((7, 1))), ValueError, "k must be one-dimensional, not of shape (7, 1)"),
-    (dict(correction="zero", cycles=0), ValueError, "cycles must be a whole number from 1 to 99999, not 0"),
-    (dict(correction="q", cycles=3), ValueError, "cycles counts the zero's refinement cycles: give correction='zero'"),
-    (dict(correction="both"), ValueError, "correction must be 'zero', 'q', None or a card's ICORR (-9999 to 99999), not 'both'"),
+    (dict(correction="zero", cycles=0), ValueError,
+     "cycles must be a whole number from 1 to 99999, not 0"),
+    (dict(correction="q", cycles=3), ValueError,
+     "cycles counts the zero's refinement cycles: give correction='zero'"),
+    (dict(correction="both"), ValueError,
+     "correction must be 'zero', 'q', None or a card's ICORR (-9999 to 99999), not 'both'"),
     (dict(title="X" * 81), ValueError, "the title has 81 bytes, a card 80"),
     (dict(title="TWO\r\nLINES"), ValueError, "the title holds a line end or an end-of-file mark"),
 ]
 
 
-@pytest.mark.parametrize("changes,error,message", BAD, ids=[next(iter(c)) + "-" + str(i) for i, (c, _, _) in enumerate(BAD)])
+@pytest.mark.parametrize("changes,error,message", BAD,
+                         ids=[f"{next(iter(c))}-{i}" for i, (c, _, _) in enumerate(BAD)])
 def test_what_no_card_holds_is_an_error(changes, error, message):
     with pytest.raises(error) as raised:
         make(**changes)

@@ -46,7 +46,8 @@ def test_tied_and_fixed_values(golden):
     assert r.cell.b == r.cell.a and r.cell_su.b == r.cell_su.a
     assert (r.cell.alpha, r.cell.beta, r.cell.gamma) == (90.0, 90.0, 90.0)
     assert (r.cell_su.alpha, r.cell_su.beta, r.cell_su.gamma) == (None, None, None)
-    assert np.isclose(r.reciprocal_cell.a, 1 / r.cell.a) and np.isclose(r.reciprocal_cell.volume, 1 / r.cell.volume)
+    assert np.isclose(r.reciprocal_cell.a, 1 / r.cell.a)
+    assert np.isclose(r.reciprocal_cell.volume, 1 / r.cell.volume)
 
 
 def test_the_corrections(golden):
@@ -90,11 +91,12 @@ def test_repr_writes_the_free_values_in_su_notation(golden):
     assert repr(golden("tetragonal_q_correction")) == (
         "<latfit.Result tetragonal a=4.5933(3) c=2.9584(2) V=62.417(13), error of fit 0.0151, "
         "13 degrees of freedom>")
-    assert repr(golden("abort_too_few_reflections")) == "<latfit.Result stopped: too few reflections>"
+    assert repr(golden("abort_too_few_reflections")) == (
+        "<latfit.Result stopped: too few reflections>")
     one = latfit.Problem([1, 2, 2], [1, 0, 2], [1, 0, 0], [38.19, 44.39, 64.58], system="cubic",
                          wavelength=1.54056, correction="zero")
-    assert repr(latfit.solve(one)) == ("<latfit.Result cubic a=4.0785(3) V=67.843(14), error of fit "
-                                       "0.017, 1 degree of freedom>")
+    assert repr(latfit.solve(one)) == (
+        "<latfit.Result cubic a=4.0785(3) V=67.843(14), error of fit 0.017, 1 degree of freedom>")
 
 
 @pytest.mark.parametrize("case,stop,refined", [
@@ -124,7 +126,8 @@ def test_results_pickle_by_their_values(golden):
         r = golden(case)
         copy = pickle.loads(pickle.dumps(r))
         assert copy == r and copy is not r
-        assert copy.notes == r.notes and copy.float32.direct_cell.tolist() == r.float32.direct_cell.tolist()
+        assert copy.notes == r.notes
+        assert copy.float32.direct_cell.tolist() == r.float32.direct_cell.tolist()
     with pytest.raises(TypeError):
         hash(golden("triclinic_q_correction"))
 

@@ -19,7 +19,8 @@ def problems():
     their angles moved by reproducible noise."""
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", latfit.DataWarning)
-        bases = [latfit.read_kvi(kvi) for case, kvi in golden_cases() if expected_status(case) != 255]
+        bases = [latfit.read_kvi(kvi) for case, kvi in golden_cases()
+                 if expected_status(case) != 255]
         rng = np.random.default_rng(20)
         out = list(bases)
         while len(out) < 1000:
