@@ -3,11 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
-#include <array>
-#include <cctype>    // for tolower
 #include <charconv>  // for the shortest digits of a float
-#include <cmath>     // for isfinite
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +11,7 @@
 
 #include "bindings.hpp"
 #include "lattice/crystal_system.hpp"
+#include "problem_arguments.hpp"
 #include "problem_columns.hpp"
 #include "value_state.hpp"
 
@@ -24,23 +21,6 @@ namespace {
 
 using namespace pybind11::literals;
 
-using Column = py::array_t<float, py::array::c_style | py::array::forcecast>;
-
-std::span<const float> span_of(const Column& column) {
-  return {column.data(), static_cast<std::size_t>(column.size())};
-}
-
-// A number of single precision for the field `name`; ValueError when it is not finite or lies
-// beyond single precision.
-float single(double value, const std::string& name) {
-  if (std::isnan(value)) throw py::value_error(name + " is NaN");
-  if (!std::isfinite(value)) throw py::value_error(name + " is infinite");
-  if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
-    throw py::value_error(name + " = " + py::repr(py::float_(value)).cast<std::string>() +
-                          " lies beyond single precision");
-  return static_cast<float>(value);
-}
-
 // The title's 80 bytes as text, blanks at the right dropped.
 std::string title_text(const Problem& problem) {
   std::string_view title(problem.title.data(), problem.title.size());
@@ -48,90 +28,6 @@ std::string title_text(const Problem& problem) {
   return py::bytes(title.data(), title.size())
       .attr("decode")("utf-8", "surrogateescape")
       .cast<std::string>();
-}
-
-// The values of `value` (an array, a sequence or, where `broadcast` is given, one number for
-// every reflection) as a column of single-precision numbers.
-Column column_of(py::handle value, const std::string& name,
-                 std::optional<py::ssize_t> broadcast = std::nullopt) {
-  const py::module_ np = py::module_::import("numpy");
-  py::array a = np.attr("asarray")(value);
-  const char kind = a.dtype().kind();
-  if (kind != 'f' && kind != 'i' && kind != 'u')
-    throw py::type_error(name + " must hold numbers, not " +
-                         py::str(a.dtype()).cast<std::string>());
-  if (a.ndim() == 0 && broadcast) a = np.attr("broadcast_to")(a, *broadcast);
-  if (a.ndim() != 1)
-    throw py::value_error(name + " must be one-dimensional, not of shape " +
-                          py::str(a.attr("shape")).cast<std::string>());
-  // A finite double beyond the largest float would turn infinite in the cast.
-  if (kind == 'f' && a.itemsize() > 4) {
-    const py::array beyond = np.attr("logical_and")(
-        np.attr("isfinite")(a),
-        np.attr("greater")(np.attr("abs")(a), std::numeric_limits<float>::max()));
-    if (beyond.attr("any")().cast<bool>()) {
-      const auto i = beyond.attr("argmax")().cast<py::ssize_t>();
-      throw py::value_error(name + "[" + std::to_string(i) +
-                            "] = " + py::repr(a.attr("__getitem__")(i)).cast<std::string>() +
-                            " lies beyond single precision");
-    }
-  }
-  return Column::ensure(a.attr("astype")(np.attr("float32")));
-}
-
-// A whole number (a Python or a numpy integer, not a bool) as long long; nullopt for anything
-// else and for one beyond long long.
-std::optional<long long> whole_number(py::handle x) {
-  if (PyBool_Check(x.ptr()) || !PyIndex_Check(x.ptr())) return std::nullopt;
-  const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(x.ptr()));
-  if (!index) throw py::error_already_set();
-  int overflow = 0;
-  const long long value = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-  if (overflow != 0) return std::nullopt;
-  return value;
-}
-
-std::int32_t system_code(py::handle system) {
-  if (py::isinstance<py::str>(system)) {
-    std::string name = system.cast<std::string>();
-    for (char& c : name)
-      c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (std::int32_t ISYM = 1; ISYM <= 9; ++ISYM)
-      if (crystal_system(ISYM)->lower_name == name) return ISYM;
-  } else if (const auto code = whole_number(system)) {
-    if (*code >= 1 && *code <= 9) return static_cast<std::int32_t>(*code);
-  } else if (PyBool_Check(system.ptr()) || !PyIndex_Check(system.ptr())) {
-    throw py::type_error("system must be a crystal system's name or its ISYM number, not " +
-                         py::repr(system).cast<std::string>());
-  }
-  std::string names;
-  for (std::int32_t ISYM = 1; ISYM <= 9; ++ISYM)
-    names += std::string(ISYM == 1 ? "" : ", ") + std::string(crystal_system(ISYM)->lower_name);
-  throw py::value_error("unknown crystal system " + py::repr(system).cast<std::string>() +
-                        ": one of " + names + ", or ISYM 1 to 9");
-}
-
-// ICORR of the control card: < 0 the Q correction, n > 0 the zero in at most n cycles, 0 none.
-std::int32_t correction_code(py::handle correction, py::handle cycles) {
-  const bool zero = py::isinstance<py::str>(correction) && correction.cast<std::string>() == "zero";
-  if (!cycles.is_none() && !zero)
-    throw py::value_error("cycles counts the zero's refinement cycles: give correction='zero'");
-  if (zero) {
-    if (cycles.is_none()) return 10;
-    const auto n = whole_number(cycles);
-    // The most the card's five columns hold.
-    if (!n || *n < 1 || *n > 99999)
-      throw py::value_error("cycles must be a whole number from 1 to 99999, not " +
-                            py::repr(cycles).cast<std::string>());
-    return static_cast<std::int32_t>(*n);
-  }
-  if (correction.is_none()) return 0;
-  if (py::isinstance<py::str>(correction) && correction.cast<std::string>() == "q") return -1;
-  if (const auto code = whole_number(correction); code && *code >= -9999 && *code <= 99999)
-    return static_cast<std::int32_t>(*code);
-  throw py::value_error(
-      "correction must be 'zero', 'q', None or a card's ICORR (-9999 to 99999), not " +
-      py::repr(correction).cast<std::string>());
 }
 
 void warn(const std::string& message) {
@@ -169,14 +65,7 @@ ProblemHandle make_problem(const py::object& h, const py::object& k, const py::o
   settings.wavelength = single(wavelength, "wavelength");
   settings.wavelength_sigma = single(wavelength_sigma, "wavelength_sigma");
   settings.zero_shift = single(zero, "zero");
-  std::string title_bytes;
-  if (py::isinstance<py::bytes>(title))
-    title_bytes = title.cast<std::string>();
-  else if (py::isinstance<py::str>(title))
-    title_bytes = title.attr("encode")("utf-8", "surrogateescape").cast<std::string>();
-  else
-    throw py::type_error("title must be text, not " + py::repr(title).cast<std::string>());
-
+  const std::string title_bytes = title_of(title);
   ReflectionColumns columns{span_of(ch), span_of(ck), span_of(cl), span_of(tt), {}, {}};
   if (cs) columns.sigma = span_of(*cs);
   if (cw) columns.wavelength = span_of(*cw);

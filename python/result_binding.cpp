@@ -3,7 +3,6 @@
 // (propagated in double from the run's floats) are built on first access and then kept.
 #include <pybind11/numpy.h>
 
-#include <algorithm>  // for copy_n
 #include <array>
 #include <cstdio>  // for snprintf
 #include <memory>
@@ -15,8 +14,10 @@
 #include "bindings.hpp"
 #include "cell_figures.hpp"
 #include "export/su_notation.hpp"
+#include "float32_figures.hpp"
 #include "lattice/crystal_system.hpp"
 #include "listing/note_lines.hpp"
+#include "numpy_arrays.hpp"
 #include "result_object.hpp"
 #include "value_state.hpp"
 
@@ -32,32 +33,6 @@ struct TableRecord {
   float two_theta_obs, two_theta_true, two_theta_calc, delta_two_theta, sigma_two_theta,
       delta_over_sigma, d_obs, d_calc, q_calc;
 };
-
-// Arrays a Result hands out are read-only: they are kept and handed out again.
-template <class T>
-py::array_t<T> read_only(py::array_t<T> a) {
-  a.attr("setflags")("write"_a = false);
-  return a;
-}
-
-// A new float32 array of the values at `data`, in `shape`.
-py::array_t<float> floats(const float* data, std::vector<py::ssize_t> shape) {
-  py::array_t<float> out(std::move(shape));
-  std::copy_n(data, out.size(), out.mutable_data());
-  return read_only(std::move(out));
-}
-template <std::size_t N>
-py::array_t<float> floats(const std::array<float, N>& values) {
-  return floats(values.data(), {static_cast<py::ssize_t>(N)});
-}
-template <std::size_t R, std::size_t C>
-py::array_t<float> floats(const Matrix<R, C>& m) {
-  return floats(m.values.data(), {static_cast<py::ssize_t>(R), static_cast<py::ssize_t>(C)});
-}
-
-py::object float32(float x) {
-  return py::module_::import("numpy").attr("float32")(static_cast<double>(x));
-}
 
 bool refinement_ended(const Solution& s) {
   return s.stop == Stop::none || s.stop == Stop::singular_reciprocal_tensor;
@@ -87,13 +62,11 @@ std::string result_repr(const ResultObject& r) {
   std::string text = "<latfit.Result " + std::string(system->lower_name);
   const analysis::CellWithUncertainty& cell = r.cells().direct;
   const exporting::SuNotation notation{exporting::SuRule::rule_of_19, 6};
-  const char* separator = " ";
   for (std::size_t i = 0; i < analysis::cell_parameter_count; ++i) {
     const analysis::CellValue& v = cell.parameter[i];
     if (v.constraint != analysis::Constraint::free) continue;
-    text += separator + std::string(kCellNames[i]) + "=" +
+    text += " " + std::string(kCellNames[i]) + "=" +
             exporting::format_with_su(v.value, v.su.value_or(0.0), notation);
-    separator = " ";
   }
   const FitStatistics& fit = s.table.fit;
   char error_of_fit[32];
@@ -109,92 +82,6 @@ std::string result_repr(const ResultObject& r) {
                               "command line has it";
   PyErr_SetString(PyExc_NotImplementedError, message.c_str());
   throw py::error_already_set();
-}
-
-// The run's float32 figures as the reports print them. A cell's nine values are kept as the
-// computation makes them (edges along axes 1, 2, 3, the cosines of the angles between axes
-// (1,2), (1,3), (2,3), then those angles) and printed as a b c cos α cos β cos γ α β γ, α
-// lying between axes 2 and 3; the matrices of edges and cosines likewise.
-constexpr std::array<std::size_t, 9> kPrintedCell = {0, 1, 2, 5, 4, 3, 8, 7, 6};
-
-py::array_t<float> printed_cell(const std::array<float, 9>& cell) {
-  std::array<float, 9> printed;
-  for (std::size_t k = 0; k < 9; ++k) printed[k] = cell[kPrintedCell[k]];
-  return floats(printed);
-}
-py::array_t<float> printed_cell_matrix(const Matrix6& m) {
-  Matrix6 printed;
-  for (std::size_t r = 0; r < 6; ++r)
-    for (std::size_t c = 0; c < 6; ++c) printed(r, c) = m(kPrintedCell[r], kPrintedCell[c]);
-  return floats(printed);
-}
-
-struct Float32Figures {
-  std::shared_ptr<const Solved> solved;
-  const Solution& s() const { return solved->solution; }
-};
-
-void bind_float32(py::module_& m) {
-  py::class_<Float32Figures> cls(
-      m, "Float32Figures",
-      "The run's own single-precision figures, bit for bit as the reports print them (zeros "
-      "where the run stopped before them).");
-  cls.attr("__module__") = "latfit";
-  using F = const Float32Figures&;
-  // The figure `name` of doc `doc`, made by `make` from the solution.
-  const auto figure = [&](const char* name, auto make, const char* doc = "") {
-    cls.def_property_readonly(
-        name, [make](F f) { return make(f.s()); }, doc);
-  };
-  figure(
-      "reciprocal_tensor", [](const Solution& s) { return floats(s.refinement.reciprocal_tensor); },
-      "g11 g22 g33 g12 g13 g23, 1/Angstrom**2.");
-  figure(
-      "reciprocal_tensor_sigma",
-      [](const Solution& s) { return floats(s.reciprocal_cell.tensor_sigma); },
-      "Their e.s.d.s, after the wavelength's widening.");
-  figure(
-      "correction", [](const Solution& s) { return float32(s.refinement.correction); },
-      "PAR(7): the Q correction's coefficient, or pi/360 times the zero's last step.");
-  figure(
-      "correction_sigma", [](const Solution& s) { return float32(s.correction.correction_sigma); },
-      "The correction's e.s.d.: degrees for the zero.");
-  figure(
-      "zero_shift", [](const Solution& s) { return float32(s.refinement.zero_shift); },
-      "The final 2-theta zero, degrees.");
-  figure(
-      "covariance", [](const Solution& s) { return floats(s.correction.covariance); },
-      "s**2 Inv over the tensor and the correction, before any widening.");
-  figure(
-      "tensor_covariance", [](const Solution& s) { return floats(s.correction.tensor_covariance); },
-      "The tensor's covariance as the cells take it, widened for the wavelength's e.s.d.");
-  figure(
-      "reciprocal_cell", [](const Solution& s) { return printed_cell(s.reciprocal_cell.cell); },
-      "a* b* c* cos alpha* cos beta* cos gamma* alpha* beta* gamma*.");
-  figure("reciprocal_cell_sigma",
-         [](const Solution& s) { return printed_cell(s.reciprocal_cell.cell_sigma); });
-  figure(
-      "direct_tensor", [](const Solution& s) { return floats(s.direct_cell.tensor); },
-      "G11 G22 G33 G12 G13 G23, Angstrom**2.");
-  figure("direct_tensor_sigma",
-         [](const Solution& s) { return floats(s.direct_cell.tensor_sigma); });
-  figure(
-      "direct_cell", [](const Solution& s) { return printed_cell(s.direct_cell.cell); },
-      "a b c (Angstrom) cos alpha cos beta cos gamma alpha beta gamma (degrees).");
-  figure("direct_cell_sigma",
-         [](const Solution& s) { return printed_cell(s.direct_cell.cell_sigma); });
-  figure(
-      "direct_cell_covariance",
-      [](const Solution& s) { return printed_cell_matrix(s.direct_cell.covariance); },
-      "Of a b c cos alpha cos beta cos gamma.");
-  figure("direct_cell_correlation",
-         [](const Solution& s) { return printed_cell_matrix(s.direct_cell.correlation); });
-  figure("error_of_fit", [](const Solution& s) { return float32(s.table.fit.error_of_fit); });
-  figure("unit_weight_variance",
-         [](const Solution& s) { return float32(s.table.fit.unit_weight_variance); });
-  figure("mean_delta_two_theta",
-         [](const Solution& s) { return float32(s.table.fit.mean_delta_two_theta); });
-  figure("mean_delta_q", [](const Solution& s) { return float32(s.table.fit.mean_delta_q); });
 }
 
 constexpr const char* kResultDoc = R"(A solved problem: latfit.solve(problem).
@@ -216,7 +103,7 @@ const analysis::CellUncertainty& ResultObject::cells() const {
 void bind_result(py::module_& m) {
   PYBIND11_NUMPY_DTYPE(TableRecord, h, k, l, two_theta_obs, two_theta_true, two_theta_calc,
                        delta_two_theta, sigma_two_theta, delta_over_sigma, d_obs, d_calc, q_calc);
-  bind_float32(m);
+  bind_float32_figures(m);
 
   py::class_<ResultObject> cls(m, "Result", kResultDoc);
   // Before the methods, whose signatures name the class.
