@@ -1,5 +1,7 @@
 #include "driver/files.hpp"
 
+#include <cerrno>
+
 #include "driver/input_file.hpp"
 #include "driver/report_file.hpp"
 
@@ -30,17 +32,22 @@ class MemoryReport : public ReportChannel {
 
 }  // namespace
 
-std::unique_ptr<report::ByteSource> DiskFiles::open_for_reading(const std::string& path) {
-  return InputFile::open(path);
+std::unique_ptr<report::ByteSource> DiskFiles::open_for_reading(const std::string& path,
+                                                                int& error) {
+  return InputFile::open(path, &error);
 }
 
 std::unique_ptr<ReportChannel> DiskFiles::report(const std::string& path) {
   return std::make_unique<ReportFile>(path);
 }
 
-std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::string& path) {
+std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::string& path,
+                                                                  int& error) {
   const auto file = contents.find(path);
-  if (file == contents.end()) return nullptr;
+  if (file == contents.end()) {
+    error = ENOENT;
+    return nullptr;
+  }
   return std::make_unique<report::TextSource>(file->second);
 }
 
