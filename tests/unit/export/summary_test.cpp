@@ -141,17 +141,17 @@ TEST(Summary, TsvColumnsHoldEachValueAndItsSuApart) {
 TEST(Summary, NoDegreesOfFreedomGiveTheFiguresWithoutSus) {
   // Two reflections for a and the zero.
   const Solved s = solved_from_text(
-      "T\r\n    3    9   1.54056\r\n              1   1   1   27.4134\r\n"
-      "              2   0   0   31.7527\r\n");
+      "T\r\n    3    9   1.54056\r\n                  1   1   1   27.4134\r\n"
+      "                  2   0   0   31.7527\r\n");
   ASSERT_EQ(s.solution.stop, Stop::none);
   EXPECT_EQ(summary_line("P", s.view()),
-            "P  cubic  2 refl  a=84.98403 Å  V=613778.944 Å³  zero=4.8690°  fit 0.0005");
+            "P  cubic  2 refl  a=5.63711 Å  V=179.130 Å³  zero=0.0326°  fit 0.0005");
 }
 
 TEST(Summary, AZeroSetOnTheControlCardIsShownAsGiven) {
   const Solved s = solved_from_text(
-      "T\r\n    0    9   1.54056   0.00000   0.05000\r\n              1   1   1   27.4134\r\n"
-      "              2   0   0   31.7527\r\n              2   2   0   45.4951\r\n");
+      "T\r\n    0    9   1.54056   0.00000   0.05000\r\n                  1   1   1   27.4134\r\n"
+      "                  2   0   0   31.7527\r\n                  2   2   0   45.4951\r\n");
   const std::string line = summary_line("P", s.view());
   EXPECT_NE(line.find("  zero=0.05°  fit "), std::string::npos) << line;
   EXPECT_EQ(fields(tsv_row("P", s.view()))[18], "0.05");
