@@ -11,11 +11,12 @@ namespace {
 
 class MemoryReport : public ReportChannel {
  public:
-  MemoryReport(std::map<std::string, std::string>& contents, std::string path)
-      : contents_(contents), path_(std::move(path)) {}
+  MemoryReport(std::map<std::string, std::string>& contents, std::mutex& mutex, std::string path)
+      : contents_(contents), mutex_(mutex), path_(std::move(path)) {}
 
   void put(std::string_view records) override {
     if (text_ == nullptr) {
+      const std::lock_guard lock(mutex_);
       text_ = &contents_[path_];
       text_->clear();
     }
@@ -26,6 +27,7 @@ class MemoryReport : public ReportChannel {
 
  private:
   std::map<std::string, std::string>& contents_;
+  std::mutex& mutex_;
   std::string path_;
   std::string* text_ = nullptr;
 };
@@ -43,6 +45,7 @@ std::unique_ptr<ReportChannel> DiskFiles::report(const std::string& path) {
 
 std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::string& path,
                                                                   int& error) {
+  const std::lock_guard lock(mutex_);
   const auto file = contents.find(path);
   if (file == contents.end()) {
     error = ENOENT;
@@ -52,7 +55,7 @@ std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::str
 }
 
 std::unique_ptr<ReportChannel> MemoryFiles::report(const std::string& path) {
-  return std::make_unique<MemoryReport>(contents, path);
+  return std::make_unique<MemoryReport>(contents, mutex_, path);
 }
 
 }  // namespace latfit

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "report/byte_source.hpp"
@@ -41,8 +42,17 @@ class DiskFiles : public Files {
 };
 
 // Files held in a map by name; a report appears in it when its first record is written.
+// Problems on several threads may share it, each with files of its own.
 class MemoryFiles : public Files {
  public:
+  MemoryFiles() = default;
+  // A copy holds the same files (and a lock of its own).
+  MemoryFiles(const MemoryFiles& other) : Files(), contents(other.contents) {}
+  MemoryFiles& operator=(const MemoryFiles& other) {
+    contents = other.contents;
+    return *this;
+  }
+
   using Files::open_for_reading;
   // A missing name is ENOENT.
   std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
@@ -50,6 +60,9 @@ class MemoryFiles : public Files {
   std::unique_ptr<ReportChannel> report(const std::string& path) override;
 
   std::map<std::string, std::string> contents;
+
+ private:
+  std::mutex mutex_;  // over the map's nodes, not over the text of a file
 };
 
 }  // namespace latfit

@@ -17,4 +17,11 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+std::string in_quotes(std::string_view text) {
+  std::string quoted = "'";
+  quoted += printable(text);
+  quoted += '\'';
+  return quoted;
+}
+
 }  // namespace latfit::exporting

@@ -9,5 +9,7 @@
 namespace latfit::exporting {
 
 std::string printable(std::string_view text);
+// 'text', printable, as messages quote what was given.
+std::string in_quotes(std::string_view text);
 
 }  // namespace latfit::exporting
