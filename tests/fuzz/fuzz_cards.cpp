@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lattice/crystal_system.hpp"
 #include "lattice/data_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (problem.reflection_count < 0 || problem.reflection_count > latfit::kReflectionCapacity)
     __builtin_trap();
   if (problem.cards_with_angle < problem.reflection_count) __builtin_trap();
-  if (reading.failure.has_value() == (reading.stage == latfit::ReadStage::reflections))
-    __builtin_trap();
+  // The reading ends without a failure after every card, or at a control card whose ISYM is
+  // no crystal system.
+  const bool ended = reading.stage == latfit::ReadStage::reflections ||
+                     (reading.stage == latfit::ReadStage::control &&
+                      latfit::crystal_system(problem.settings.ISYM) == nullptr);
+  if (reading.failure.has_value() == ended) __builtin_trap();
   return 0;
 }
