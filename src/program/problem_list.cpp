@@ -1,12 +1,15 @@
 #include "program/problem_list.hpp"
 
 #include <sys/stat.h>  // for stat
-#include <unistd.h>    // for access
+#include <unistd.h>    // for access, getcwd
 
 #include <cerrno>
-#include <cstring>     // for strerror
-#include <filesystem>  // for weakly_canonical
+#include <cstdlib>  // for realpath, free
+#include <cstring>  // for strerror
 #include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "export/printable.hpp"
 
@@ -16,16 +19,45 @@ namespace {
 
 constexpr std::string_view kData = ".KVI";
 
-// The path of a report as the system resolves it: its folder's links and dots taken out, so
-// a/X.KVO, ./a/X.KVO and a/../a/X.KVO are one file.
+// `path` made absolute and taken apart lexically: no ".", no "..", no doubled "/".
+std::string lexically_absolute(const std::string& path) {
+  std::string whole = path;
+  if (!path.starts_with('/')) {
+    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    whole = std::string(cwd ? cwd.get() : ".") + "/" + path;
+  }
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0; start < whole.size();) {
+    std::size_t end = whole.find('/', start);
+    if (end == std::string::npos) end = whole.size();
+    const std::string_view part(whole.data() + start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string normal;
+  for (const std::string_view part : parts) {
+    normal += '/';
+    normal += part;
+  }
+  return normal.empty() ? "/" : normal;
+}
+
+// The path of a report as the system resolves it: its folder's links, dots and doubled
+// slashes taken out, so that a/X.KVO, ./a/X.KVO and b/../a/X.KVO are one file. A folder that
+// does not exist (yet) is taken apart lexically. POSIX calls rather than std::filesystem,
+// whose locale machinery would start with every run.
 std::string resolved(const std::string& path) {
-  const std::filesystem::path p(path);
-  const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : ".";
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-  if (error) canonical = absolute;
-  return (canonical.lexically_normal() / p.filename()).string();
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string file = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
+  std::string resolved_folder = real ? std::string(real.get()) : lexically_absolute(folder);
+  if (!resolved_folder.ends_with('/')) resolved_folder += '/';
+  return resolved_folder + file;
 }
 
 }  // namespace
