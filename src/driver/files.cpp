@@ -1,9 +1,13 @@
 #include "driver/files.hpp"
 
+#include <unistd.h>  // for unlink
+
 #include <cerrno>
+#include <cstring>  // for strerror
 
 #include "driver/input_file.hpp"
 #include "driver/report_file.hpp"
+#include "report/failure.hpp"
 
 namespace latfit {
 
@@ -43,6 +47,13 @@ std::unique_ptr<ReportChannel> DiskFiles::report(const std::string& path) {
   return std::make_unique<ReportFile>(path);
 }
 
+void DiskFiles::remove(const std::string& path) {
+  if (path.find('\0') != std::string::npos)
+    report::fail_file_layer(path + ": the file cannot be removed: " + std::strerror(EINVAL));
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    report::fail_file_layer(path + ": the file cannot be removed: " + std::strerror(errno));
+}
+
 std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::string& path,
                                                                   int& error) {
   const std::lock_guard lock(mutex_);
@@ -56,6 +67,11 @@ std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::str
 
 std::unique_ptr<ReportChannel> MemoryFiles::report(const std::string& path) {
   return std::make_unique<MemoryReport>(contents, mutex_, path);
+}
+
+void MemoryFiles::remove(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  contents.erase(path);
 }
 
 }  // namespace latfit

@@ -31,6 +31,8 @@ class Files {
     return open_for_reading(path, error);
   }
   virtual std::unique_ptr<ReportChannel> report(const std::string& path) = 0;
+  // Removes a file if it is there; a failure other than its absence is a file-layer failure.
+  virtual void remove(const std::string& path) = 0;
 };
 
 class DiskFiles : public Files {
@@ -39,6 +41,7 @@ class DiskFiles : public Files {
   std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
                                                        int& error) override;
   std::unique_ptr<ReportChannel> report(const std::string& path) override;
+  void remove(const std::string& path) override;
 };
 
 // Files held in a map by name; a report appears in it when its first record is written.
@@ -58,6 +61,7 @@ class MemoryFiles : public Files {
   std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
                                                        int& error) override;
   std::unique_ptr<ReportChannel> report(const std::string& path) override;
+  void remove(const std::string& path) override;
 
   std::map<std::string, std::string> contents;
 

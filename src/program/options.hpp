@@ -18,6 +18,7 @@
 
 namespace latfit::program {
 
+// A flag that asks for a file beside the reports is collected into Options::output_files.
 enum class OptionId { output_dir, jobs, format, quiet, strict, no_screen, help, version };
 
 struct OptionSpec {
@@ -57,6 +58,8 @@ struct Options {
   bool quiet = false;
   bool strict = false;
   bool no_screen = false;
+  // The flags given that ask for a file beside the reports (see output_files.hpp).
+  std::vector<OptionId> output_files;
 };
 
 struct ParsedArguments {

@@ -2,9 +2,14 @@
 
 #include <sys/stat.h>  // for stat
 
+#include <optional>
+
 #include "analysis/solution_tensor.hpp"
+#include "driver/run.hpp"
+#include "driver/side_file.hpp"
 #include "export/printable.hpp"
 #include "export/summary.hpp"
+#include "report/failure.hpp"
 
 namespace latfit::program {
 
@@ -35,7 +40,8 @@ std::string warning_line(const std::string& shown, const DataWarning& warning) {
 }  // namespace
 
 ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
-                          const ProblemRunOptions& options, OutputFormat format) {
+                          const ProblemRunOptions& options, OutputFormat format,
+                          std::span<const OutputFile> outputs) {
   ProblemLines lines;
   if (argument != paths.data && !exists(paths.data) && is_folder(argument)) {
     const std::string shown = exporting::printable(argument);
@@ -54,23 +60,34 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     const std::size_t text = note.find_first_not_of(' ');
     lines.errors.push_back(paths.shown + ": " + note.substr(text == std::string::npos ? 0 : text));
   }
+  std::optional<analysis::CellUncertainty> cell;
   if (!run.failure.empty()) {
     lines.errors.push_back(run.failure);
     lines.output = output_of(paths.shown, run.status, run.reason, format);
-    return lines;
-  }
-
-  const Problem& problem = run.reading->problem;
-  const Solution& solution = *run.solution;
-  analysis::CellUncertainty cell;
-  if (solution.stop == Stop::none) {
-    cell = analysis::propagate_cell_uncertainty(analysis::refined_tensor(problem, solution));
   } else {
-    lines.errors.push_back(paths.shown + ": " + exporting::stop_reason(problem, solution));
+    const Problem& problem = run.reading->problem;
+    const Solution& solution = *run.solution;
+    if (solution.stop == Stop::none) {
+      cell = analysis::propagate_cell_uncertainty(analysis::refined_tensor(problem, solution));
+    } else {
+      lines.errors.push_back(paths.shown + ": " + exporting::stop_reason(problem, solution));
+    }
+    const exporting::SolvedProblem solved{problem, solution,
+                                          cell ? *cell : analysis::CellUncertainty{}};
+    lines.output = format == OutputFormat::tsv ? exporting::tsv_row(paths.shown, solved)
+                                               : exporting::summary_line(paths.shown, solved);
   }
-  const exporting::SolvedProblem solved{problem, solution, cell};
-  lines.output = format == OutputFormat::tsv ? exporting::tsv_row(paths.shown, solved)
-                                             : exporting::summary_line(paths.shown, solved);
+  // The files asked for besides the reports, once the reports are whole.
+  const ProblemResult result{paths, run, cell ? &*cell : nullptr};
+  for (const OutputFile& output : outputs) {
+    const std::string path = output_path(paths, output.extension);
+    try {
+      write_side_file(files, path, output.text(result));
+    } catch (const report::FileLayerError& failure) {
+      lines.status = kFileLayerFailure;
+      lines.errors.push_back(paths.shown + ": " + exporting::printable(failure.what()));
+    }
+  }
   return lines;
 }
 

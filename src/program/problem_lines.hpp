@@ -2,12 +2,14 @@
 // normally), each beginning with its path, and its line on standard output.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "driver/files.hpp"
 #include "driver/problem_run.hpp"
 #include "program/options.hpp"
+#include "program/output_files.hpp"
 
 namespace latfit::program {
 
@@ -18,8 +20,9 @@ struct ProblemLines {
 };
 
 // `argument` is the PROBLEM as given: a missing data file whose argument names a folder is
-// told as a folder.
+// told as a folder. `outputs` are the files asked for besides the reports.
 ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
-                          const ProblemRunOptions& options, OutputFormat format);
+                          const ProblemRunOptions& options, OutputFormat format,
+                          std::span<const OutputFile> outputs = {});
 
 }  // namespace latfit::program

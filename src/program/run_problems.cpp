@@ -48,19 +48,32 @@ class Printer {
   ProgressLine* progress_;
 };
 
+// The output files the options ask for.
+std::vector<OutputFile> asked_for(const Options& options) {
+  std::vector<OutputFile> outputs;
+  for (const OutputFile& output : output_files()) {
+    if (std::find(options.output_files.begin(), options.output_files.end(), output.option) !=
+        options.output_files.end())
+      outputs.push_back(output);
+  }
+  return outputs;
+}
+
 ProblemLines run_one(Environment& environment, const std::string& argument,
                      const ProblemFiles& paths, const ProblemRunOptions& run_options,
-                     OutputFormat format) {
+                     const Options& options) {
   try {
-    return run_and_tell(environment.files, argument, paths, run_options, format);
+    return run_and_tell(environment.files, argument, paths, run_options, options.format,
+                        asked_for(options));
   } catch (const std::exception& failure) {
     // Not a path of the run (memory exhausted): this problem fails, the others go on.
     const std::string reason = std::string("internal error: ") + failure.what();
     ProblemLines lines;
     lines.status = 255;
     lines.errors.push_back(paths.shown + ": " + reason);
-    lines.output = format == OutputFormat::tsv ? exporting::tsv_row(paths.shown, 255, reason)
-                                               : exporting::summary_line(paths.shown, reason);
+    lines.output = options.format == OutputFormat::tsv
+                       ? exporting::tsv_row(paths.shown, 255, reason)
+                       : exporting::summary_line(paths.shown, reason);
     return lines;
   }
 }
@@ -73,7 +86,7 @@ int run_on_screen(const std::string& argument, const ProblemFiles& paths,
   run_options.screen = &screen;
   ProblemLines lines;
   try {
-    lines = run_one(environment, argument, paths, run_options, options.format);
+    lines = run_one(environment, argument, paths, run_options, options);
   } catch (...) {
     screen.leave();
     throw;
@@ -104,8 +117,7 @@ int run_problems(std::span<const std::string> arguments, std::span<const Problem
         const std::lock_guard lock(finished.mutex);
         finished.begun_last = i;
       }
-      ProblemLines lines =
-          run_one(environment, arguments[i], problems[i], run_options, options.format);
+      ProblemLines lines = run_one(environment, arguments[i], problems[i], run_options, options);
       {
         const std::lock_guard lock(finished.mutex);
         finished.lines[i] = std::move(lines);
