@@ -7,15 +7,15 @@ namespace latfit::program {
 
 namespace {
 
-const OptionSpec* find_long(std::string_view name) {
-  for (const OptionSpec& spec : kOptionTable)
-    if (spec.long_name == name) return &spec;
+const Option* find_long(std::string_view name) {
+  for (const Option& option : kOptionTable)
+    if (option.long_name == name) return &option;
   return nullptr;
 }
 
-const OptionSpec* find_short(char name) {
-  for (const OptionSpec& spec : kOptionTable)
-    if (spec.short_name != '\0' && spec.short_name == name) return &spec;
+const Option* find_short(char name) {
+  for (const Option& option : kOptionTable)
+    if (option.short_name != '\0' && option.short_name == name) return &option;
   return nullptr;
 }
 
@@ -32,10 +32,10 @@ std::optional<int> jobs_value(std::string_view text) {
 }
 
 // Sets the option; returns the usage error, or an empty string.
-std::string apply(const OptionSpec& spec, std::string_view written, std::string_view value,
+std::string apply(const Option& option, std::string_view written, std::string_view value,
                   ParsedArguments& parsed) {
   Options& o = parsed.options;
-  switch (spec.id) {
+  switch (option.id) {
     case OptionId::output_dir:
       if (value.find('\0') != std::string_view::npos)
         return "the folder of " + std::string(written) +
@@ -143,12 +143,12 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments) {
       const std::string_view name =
           a.substr(2, equals == std::string_view::npos ? a.npos : equals - 2);
       const std::string written = "--" + std::string(name);
-      const OptionSpec* spec = find_long(name);
-      if (spec == nullptr) return usage_error("unknown option " + exporting::in_quotes(written));
-      if (spec->value_name.empty()) {
+      const Option* option = find_long(name);
+      if (option == nullptr) return usage_error("unknown option " + exporting::in_quotes(written));
+      if (option->value_name.empty()) {
         if (equals != std::string_view::npos)
           return usage_error("option " + exporting::in_quotes(written) + " takes no value");
-        error = apply(*spec, written, {}, parsed);
+        error = apply(*option, written, {}, parsed);
       } else {
         std::optional<std::string_view> value;
         if (equals != std::string_view::npos) {
@@ -158,23 +158,24 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments) {
         }
         if (!value)
           return usage_error("option " + exporting::in_quotes(written) + " needs a value (" +
-                             std::string(spec->value_name) + ")");
-        error = apply(*spec, written, *value, parsed);
+                             std::string(option->value_name) + ")");
+        error = apply(*option, written, *value, parsed);
       }
     } else {
       for (std::size_t k = 1; k < a.size() && error.empty(); ++k) {
         const std::string written = std::string("-") + a[k];
-        const OptionSpec* spec = find_short(a[k]);
-        if (spec == nullptr) return usage_error("unknown option " + exporting::in_quotes(written));
-        if (spec->value_name.empty()) {
-          error = apply(*spec, written, {}, parsed);
+        const Option* option = find_short(a[k]);
+        if (option == nullptr)
+          return usage_error("unknown option " + exporting::in_quotes(written));
+        if (option->value_name.empty()) {
+          error = apply(*option, written, {}, parsed);
           continue;
         }
         const auto value = value_after(a.substr(k + 1));
         if (!value)
           return usage_error("option " + exporting::in_quotes(written) + " needs a value (" +
-                             std::string(spec->value_name) + ")");
-        error = apply(*spec, written, *value, parsed);
+                             std::string(option->value_name) + ")");
+        error = apply(*option, written, *value, parsed);
         break;
       }
     }
@@ -199,14 +200,14 @@ std::string help_text() {
       "that darvelo.mem in the current folder names, as it always has.",
       0, kWidth);
   text += "\n\nOptions:\n";
-  for (const OptionSpec& spec : kOptionTable) {
-    std::string line =
-        spec.short_name != '\0' ? std::string("  -") + spec.short_name + ", " : std::string(6, ' ');
+  for (const Option& option : kOptionTable) {
+    std::string line = option.short_name != '\0' ? std::string("  -") + option.short_name + ", "
+                                                 : std::string(6, ' ');
     line += "--";
-    line += spec.long_name;
-    if (!spec.value_name.empty()) {
+    line += option.long_name;
+    if (!option.value_name.empty()) {
       line += ' ';
-      line += spec.value_name;
+      line += option.value_name;
     }
     if (line.size() + 2 > kHelpColumn) {
       line += '\n';
@@ -214,7 +215,7 @@ std::string help_text() {
     } else {
       line.append(kHelpColumn - line.size(), ' ');
     }
-    text += line + wrapped(spec.help, kHelpColumn, kWidth) + "\n";
+    text += line + wrapped(option.help, kHelpColumn, kWidth) + "\n";
   }
   text +=
       "\n"

@@ -21,7 +21,7 @@ namespace latfit::program {
 // A flag that asks for a file beside the reports is collected into Options::output_files.
 enum class OptionId { output_dir, jobs, format, quiet, strict, no_screen, help, version };
 
-struct OptionSpec {
+struct Option {
   OptionId id;
   char short_name;              // '\0': none
   std::string_view long_name;   // without the leading --
@@ -29,7 +29,7 @@ struct OptionSpec {
   std::string_view help;
 };
 
-inline constexpr std::array<OptionSpec, 8> kOptionTable = {{
+inline constexpr std::array<Option, 8> kOptionTable = {{
     {OptionId::output_dir, 'o', "output-dir", "DIR",
      "write the reports into DIR instead of beside each data file"},
     {OptionId::jobs, 'j', "jobs", "N",

@@ -116,13 +116,13 @@ TEST(Options, HelpAndVersionAnswerAtOnce) {
 
 TEST(Options, HelpTextListsEveryOptionOfTheTableWithinEightyColumns) {
   const std::string help = help_text();
-  for (const OptionSpec& spec : kOptionTable) {
-    std::string names = spec.short_name != '\0' ? std::string("  -") + spec.short_name + ", --"
-                                                : std::string("      --");
-    names += spec.long_name;
-    if (!spec.value_name.empty()) {
+  for (const Option& option : kOptionTable) {
+    std::string names = option.short_name != '\0' ? std::string("  -") + option.short_name + ", --"
+                                                  : std::string("      --");
+    names += option.long_name;
+    if (!option.value_name.empty()) {
       names += ' ';
-      names += spec.value_name;
+      names += option.value_name;
     }
     EXPECT_NE(help.find("\n" + names), std::string::npos) << names;
   }
