@@ -1,33 +1,12 @@
 // latfit: lattice parameter refinement from an indexed powder pattern.
-#include <unistd.h>  // for STDERR_FILENO
+#include <string>
+#include <vector>
 
-#include <cstdlib>
-#include <memory>
+#include "program/command_line.hpp"
+#include "program/memory_file_run.hpp"
 
-#include "console/ansi_renderer.hpp"
-#include "console/text_output.hpp"
-#include "driver/files.hpp"
-#include "driver/run.hpp"
-#include "driver/run_screen.hpp"
-
-int main() {
-  // Standard error is written unbuffered, each text in one piece, and without iostreams,
-  // whose start-up (the locale and its facets) would cost more than a whole run's arithmetic.
-  // The display is drawn only when standard error is a terminal; a pipe or a file gets the
-  // screen channel's text lines alone.
-  latfit::console::DescriptorOutput standard_error(STDERR_FILENO);
-  std::unique_ptr<latfit::console::AnsiRenderer> terminal;
-  if (const auto size = latfit::console::terminal_size(STDERR_FILENO))
-    terminal = std::make_unique<latfit::console::AnsiRenderer>(standard_error, *size);
-  const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
-  latfit::RunScreen screen(standard_error, terminal.get(), dump != nullptr ? dump : "");
-  latfit::DiskFiles files;
-  try {
-    return latfit::run_latfit(files, screen);
-  } catch (...) {
-    // No path of the program's own ends here (out of memory, say); the user's screen is
-    // given back all the same before the runtime reports the failure.
-    screen.leave();
-    throw;
-  }
+int main(int argc, char** argv) {
+  if (argc <= 1) return latfit::program::run_from_memory_file();
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return latfit::program::run_command_line(arguments);
 }

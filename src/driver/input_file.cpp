@@ -11,16 +11,21 @@
 
 namespace latfit {
 
-std::unique_ptr<InputFile> InputFile::open(const std::string& path) {
+std::unique_ptr<InputFile> InputFile::open(const std::string& path, int* error) {
+  const auto refuse = [error](int reason) {
+    if (error != nullptr) *error = reason;
+    return nullptr;
+  };
   // The system would take the name only up to a NUL and open another file.
-  if (path.find('\0') != std::string::npos) return nullptr;
+  if (path.find('\0') != std::string::npos) return refuse(EINVAL);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return refuse(errno);
   // Asked of the descriptor, not of the name, so nothing can change between the two.
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return nullptr;
+    return refuse(reason);
   }
   return std::unique_ptr<InputFile>(new InputFile(path, fd));
 }

@@ -13,7 +13,13 @@ using namespace report::literals;
 
 namespace {
 
-void read_cards(report::LineReader& in, DataFileReading& reading) {
+void log_negative_angle(CardLog& log, const report::LineReader& in, float two_theta) {
+  if (log.negative_angles.size() < CardLog::kListedSkipped)
+    log.negative_angles.push_back({in.line_number(), two_theta});
+  ++log.negative_angle_count;
+}
+
+void read_cards(report::LineReader& in, DataFileReading& reading, CardLog* log) {
   Problem& problem = reading.problem;
   static constexpr auto& kTitle = "(A80)"_fmt;
   report::read(in, kTitle, {std::span<char>(problem.title)}, false);
@@ -24,6 +30,7 @@ void read_cards(report::LineReader& in, DataFileReading& reading) {
   report::read(in, kControl, {&s.ICORR, &s.ISYM, &s.wavelength, &s.wavelength_sigma, &s.zero_shift},
                false);
   reading.stage = ReadStage::control;
+  if (log != nullptr) log->control_line = in.line_number();
   if (crystal_system(s.ISYM) == nullptr) return;
   const float control_q_factor = problem.q_factor();
 
@@ -33,11 +40,21 @@ void read_cards(report::LineReader& in, DataFileReading& reading) {
     if (report::read(in, kCard, {&h, &k, &l, &two_theta, &sigma, &lambda}, true) ==
         report::ReadOutcome::end_of_file)
       break;
-    if (two_theta <= 0.0f) continue;  // a card without an angle leaves no trace
+    if (two_theta <= 0.0f) {  // a card without an angle is passed over; a negative one is logged
+      if (log != nullptr && two_theta < 0.0f) log_negative_angle(*log, in, two_theta);
+      continue;
+    }
     // The count is a 32-bit integer; it stops at its largest value rather than overflow.
     if (problem.cards_with_angle < std::numeric_limits<std::int32_t>::max())
       ++problem.cards_with_angle;
-    if (problem.cards_with_angle > kReflectionCapacity) continue;
+    if (problem.cards_with_angle > kReflectionCapacity) {
+      if (log != nullptr && log->first_line_beyond_capacity == 0)
+        log->first_line_beyond_capacity = in.line_number();
+      continue;
+    }
+    if (log != nullptr)
+      log->kept[static_cast<std::size_t>(problem.reflection_count)] = {in.line_number(), sigma,
+                                                                       lambda};
     Reflection& r =
         problem.reflection_storage[static_cast<std::size_t>(problem.reflection_count++)];
     r.hkl = {h, k, l};
@@ -48,16 +65,25 @@ void read_cards(report::LineReader& in, DataFileReading& reading) {
   reading.stage = ReadStage::reflections;
 }
 
-}  // namespace
-
-DataFileReading read_data_file(report::LineReader& in) {
+DataFileReading read(report::LineReader& in, CardLog* log) {
   DataFileReading reading;
   try {
-    read_cards(in, reading);
+    read_cards(in, reading, log);
   } catch (const report::FileLayerError& failure) {
     reading.failure = failure.what();
   }
   return reading;
+}
+
+}  // namespace
+
+DataFileReading read_data_file(report::LineReader& in) {
+  return read(in, nullptr);
+}
+
+DataFileReading read_data_file(report::LineReader& in, CardLog& log) {
+  log = CardLog{};
+  return read(in, &log);
 }
 
 }  // namespace latfit

@@ -1,6 +1,7 @@
 #include "harness.hpp"
 
 #include <fcntl.h>
+#include <grp.h>  // for setgroups
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,31 +48,62 @@ bool Sandbox::exists(const std::string& name) const {
   return std::filesystem::exists(dir_ / name);
 }
 
+namespace {
+
+std::string slurp_and_remove(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(path);
+  return text.str();
+}
+
+}  // namespace
+
 RunResult Sandbox::run(const std::map<std::string, std::string>& env) const {
-  const auto screen_path = dir_.string() + "/.screen";
+  return run_with({}, env);
+}
+
+RunResult Sandbox::run_with(const std::vector<std::string>& arguments,
+                            const std::map<std::string, std::string>& env,
+                            bool unprivileged) const {
+  // Outside the folder, so that `latfit *` there sees only the test's files.
+  const auto screen_path = dir_.string() + ".screen";
+  const auto output_path = dir_.string() + ".output";
+  const bool keep_output = !arguments.empty();
+  const bool drop_root = unprivileged && geteuid() == 0;
+  if (drop_root) {
+    std::filesystem::permissions(dir_, std::filesystem::perms::all,
+                                 std::filesystem::perm_options::add);
+  }
+  std::vector<char*> argv = {const_cast<char*>("latfit")};
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (chdir(dir_.c_str()) != 0) _exit(127);
     const int err = open(screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = keep_output ? open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                : open("/dev/null", O_WRONLY);
     const int nul = open("/dev/null", O_RDWR);
-    if (err < 0 || nul < 0) _exit(127);
+    if (err < 0 || out < 0 || nul < 0) _exit(127);
     dup2(nul, 0);
-    dup2(nul, 1);
+    dup2(out, 1);
     dup2(err, 2);
     for (const auto& [key, value] : env) setenv(key.c_str(), value.c_str(), 1);
-    execl(LATFIT_BINARY, "latfit", static_cast<char*>(nullptr));
+    constexpr gid_t kNobody = 65534;
+    if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(127);
+    execv(LATFIT_BINARY, argv.data());
     _exit(127);
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  std::ifstream in(screen_path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  result.screen = text.str();
-  std::filesystem::remove(screen_path);
+  result.screen = slurp_and_remove(screen_path);
+  if (keep_output) result.output = slurp_and_remove(output_path);
   return result;
 }
 

@@ -5,12 +5,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace latfit::e2e {
 
 struct RunResult {
   int status = -1;     // exit status, or -1 when the process did not exit normally
   std::string screen;  // everything written to standard error
+  std::string output;  // everything written to standard output (run with arguments only)
 };
 
 class Sandbox {
@@ -27,6 +29,12 @@ class Sandbox {
 
   // Runs latfit with its working directory here; `env` adds environment variables.
   RunResult run(const std::map<std::string, std::string>& env = {}) const;
+  // Runs latfit with `arguments` (after its name), keeping standard output too. As root,
+  // `unprivileged` runs it as nobody, so that permissions hold; the folder is then opened to
+  // every user.
+  RunResult run_with(const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& env = {},
+                     bool unprivileged = false) const;
 
  private:
   std::filesystem::path dir_;

@@ -118,6 +118,12 @@ void write_run_script(const Sandbox& sandbox) {
                            "\necho $? >status.tmp && mv status.tmp status\n");
 }
 
+// The same for latfit with arguments.
+void write_run_script(const Sandbox& sandbox, const std::string& arguments) {
+  sandbox.write("run", shell_quoted(LATFIT_BINARY) + " " + arguments +
+                           "\necho $? >status.tmp && mv status.tmp status\n");
+}
+
 std::string wait_for_status(const Sandbox& sandbox) {
   Pane::wait_for([&] { return sandbox.exists("status"); });
   return sandbox.read("status").value_or("no status");
@@ -223,6 +229,70 @@ TEST(Terminal, InterruptedRunGivesTheScreenBack) {
     const auto shown = pane.lines();
     return !shows_frame(shown) && !shown.empty() && shown.back() == kPrompt;
   })) << testing::PrintToString(pane.lines());
+}
+
+bool starts_with(const std::string& line, const std::string& start) {
+  return line.compare(0, start.size(), start) == 0;
+}
+
+TEST(Terminal, ProgressLineStandsWhileProblemsRunAndLeavesNoTrace) {
+  Sandbox sandbox;
+  sandbox.write("A.KVI", cubic_problem());
+  sandbox.write("C.KVI", cubic_problem());
+  ASSERT_EQ(mkfifo((sandbox.dir() / "B.KVI").c_str(), 0644), 0);
+  write_run_script(sandbox, "A B C");
+  START_PANE(pane, sandbox, 120, 25);
+  pane.type("sh run");
+
+  // A is done and told; the run waits for B's data under the progress line.
+  std::vector<std::string> shown;
+  EXPECT_TRUE(Pane::wait_for([&] {
+    shown = pane.lines();
+    return shown.size() == 3 && starts_with(shown[1], "A.KVI  cubic  ") &&
+           starts_with(shown[2], "latfit  1/3  B.KVI  ") && shown[2].ends_with(" s");
+  })) << testing::PrintToString(shown);
+
+  ASSERT_TRUE(feed(sandbox.dir() / "B.KVI", cubic_problem()));
+  EXPECT_EQ(wait_for_status(sandbox), "0\n");
+  EXPECT_TRUE(Pane::wait_for([&] {
+    shown = pane.lines();
+    return shown.size() == 5 && shown[4] == kPrompt;
+  })) << testing::PrintToString(shown);
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0], kPrompt + " sh run");
+  EXPECT_TRUE(starts_with(shown[1], "A.KVI  cubic  ")) << shown[1];
+  EXPECT_TRUE(starts_with(shown[2], "B.KVI  cubic  ")) << shown[2];
+  EXPECT_TRUE(starts_with(shown[3], "C.KVI  cubic  ")) << shown[3];
+}
+
+TEST(Terminal, OneProblemIsRunOnTheStartUpScreenUnlessNoScreen) {
+  for (const bool screen : {true, false}) {
+    SCOPED_TRACE(screen ? "start-up screen" : "--no-screen");
+    Sandbox sandbox;
+    ASSERT_EQ(mkfifo((sandbox.dir() / "B.KVI").c_str(), 0644), 0);
+    write_run_script(sandbox, screen ? "B" : "--no-screen B");
+    START_PANE(pane, sandbox, 120, 25);
+    pane.type("sh run");
+    const std::vector<std::string> typed = {kPrompt + " sh run"};
+    if (screen) {
+      EXPECT_TRUE(Pane::wait_for([&] { return shows_frame(pane.lines()); }))
+          << testing::PrintToString(pane.lines());
+    } else {
+      // The run waits for its data with nothing drawn.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(pane.lines(), typed);
+    }
+    ASSERT_TRUE(feed(sandbox.dir() / "B.KVI", cubic_problem()));
+    EXPECT_EQ(wait_for_status(sandbox), "0\n");
+    std::vector<std::string> shown;
+    EXPECT_TRUE(Pane::wait_for([&] {
+      shown = pane.lines();
+      return shown.size() == 3 && shown[2] == kPrompt;
+    })) << testing::PrintToString(shown);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], typed[0]);
+    EXPECT_TRUE(starts_with(shown[1], "B.KVI  cubic  ")) << shown[1];
+  }
 }
 
 }  // namespace

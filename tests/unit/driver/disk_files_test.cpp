@@ -91,9 +91,24 @@ TEST_F(DiskFilesTest, InputFilesReadEveryByteAndRefuseDirectories) {
   fs::create_directory(dir / "DIR.KVI");
 
   DiskFiles files;
-  EXPECT_EQ(files.open_for_reading(path("MISSING.KVI")), nullptr);
-  EXPECT_EQ(files.open_for_reading(path("DIR.KVI")), nullptr);
-  EXPECT_EQ(files.open_for_reading(path("IN.KVI") + std::string(1, '\0') + "x"), nullptr);
+  // Refused, with the system's reason for the message that names the file.
+  const struct {
+    std::string path;
+    int error;
+  } refused[] = {
+      {path("MISSING.KVI"), ENOENT},
+      {path("DIR.KVI"), EISDIR},
+      {path("IN.KVI") + std::string(1, '\0') + "x", EINVAL},
+  };
+  for (const auto& r : refused) {
+    int error = 0;
+    EXPECT_EQ(files.open_for_reading(r.path, error), nullptr) << r.path;
+    EXPECT_EQ(error, r.error) << r.path;
+  }
+  int error = 0;
+  MemoryFiles memory;
+  EXPECT_EQ(memory.open_for_reading("MISSING.KVI", error), nullptr);
+  EXPECT_EQ(error, ENOENT);
 
   const auto in = files.open_for_reading(path("IN.KVI"));
   ASSERT_NE(in, nullptr);

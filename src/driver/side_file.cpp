@@ -1,0 +1,16 @@
+#include "driver/side_file.hpp"
+
+namespace latfit {
+
+void write_side_file(Files& files, const std::string& path,
+                     const std::optional<std::string>& text) {
+  if (!text) {
+    files.remove(path);
+    return;
+  }
+  const auto file = files.report(path);
+  file->put(*text);
+  file->close();
+}
+
+}  // namespace latfit

@@ -1,0 +1,51 @@
+#include "program/command_line.hpp"
+
+#include <unistd.h>  // for STDOUT_FILENO, STDERR_FILENO
+
+#include <cstdlib>  // for getenv
+#include <variant>
+
+#include "program/options.hpp"
+#include "program/problem_list.hpp"
+#include "program/run_problems.hpp"
+
+namespace latfit::program {
+
+int run_command_line(std::span<const std::string> arguments, Environment& environment) {
+  const ParsedArguments parsed = parse_arguments(arguments);
+  switch (parsed.action) {
+    case ParsedArguments::Action::help:
+      environment.standard_output.write(help_text());
+      return 0;
+    case ParsedArguments::Action::version:
+      environment.standard_output.write(version_text());
+      return 0;
+    case ParsedArguments::Action::usage_error:
+      environment.standard_error.write(usage_error_text(parsed.error));
+      return kUsageError;
+    case ParsedArguments::Action::run:
+      break;
+  }
+  const Options& options = parsed.options;
+  auto problems = resolve_problems(options.problems, options.output_dir);
+  if (const auto* error = std::get_if<std::string>(&problems)) {
+    environment.standard_error.write(usage_error_text(*error));
+    return kUsageError;
+  }
+  return run_problems(options.problems, std::get<std::vector<ProblemFiles>>(problems), options,
+                      environment);
+}
+
+int run_command_line(std::span<const std::string> arguments) {
+  // Both streams unbuffered, each line written whole: the lines of the problems come in
+  // argument order, and a pipe gets each as soon as it is due.
+  console::DescriptorOutput standard_output(STDOUT_FILENO);
+  console::DescriptorOutput standard_error(STDERR_FILENO);
+  DiskFiles files;
+  const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
+  Environment environment{standard_output, standard_error, console::terminal_size(STDERR_FILENO),
+                          dump != nullptr ? dump : "", files};
+  return run_command_line(arguments, environment);
+}
+
+}  // namespace latfit::program

@@ -1,0 +1,249 @@
+#include "program/options.hpp"
+
+#include "export/printable.hpp"
+#include "version.hpp"
+
+namespace latfit::program {
+
+namespace {
+
+const Option* find_long(std::string_view name) {
+  for (const Option& option : kOptionTable)
+    if (option.long_name == name) return &option;
+  return nullptr;
+}
+
+const Option* find_short(char name) {
+  for (const Option& option : kOptionTable)
+    if (option.short_name != '\0' && option.short_name == name) return &option;
+  return nullptr;
+}
+
+// Decimal digits only, so 010 is ten and neither a sign nor an exponent passes.
+std::optional<int> jobs_value(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kMostJobs) return std::nullopt;
+  }
+  return value;
+}
+
+// Sets the option; returns the usage error, or an empty string.
+std::string apply(const Option& option, std::string_view written, std::string_view value,
+                  ParsedArguments& parsed) {
+  Options& o = parsed.options;
+  switch (option.id) {
+    case OptionId::output_dir:
+      if (value.find('\0') != std::string_view::npos)
+        return "the folder of " + std::string(written) +
+               " holds a NUL byte: " + exporting::in_quotes(value);
+      o.output_dir = std::string(value);
+      break;
+    case OptionId::jobs:
+      if (const auto jobs = jobs_value(value)) {
+        o.jobs = *jobs;
+      } else {
+        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
+               " (a whole number from 0 to " + std::to_string(kMostJobs) + ")";
+      }
+      break;
+    case OptionId::format:
+      if (value == "summary") {
+        o.format = OutputFormat::summary;
+      } else if (value == "tsv") {
+        o.format = OutputFormat::tsv;
+      } else {
+        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
+               " (summary or tsv)";
+      }
+      break;
+    case OptionId::quiet:
+      o.quiet = true;
+      break;
+    case OptionId::strict:
+      o.strict = true;
+      break;
+    case OptionId::no_screen:
+      o.no_screen = true;
+      break;
+    case OptionId::help:
+      parsed.action = ParsedArguments::Action::help;
+      break;
+    case OptionId::version:
+      parsed.action = ParsedArguments::Action::version;
+      break;
+  }
+  return {};
+}
+
+ParsedArguments usage_error(std::string error) {
+  ParsedArguments parsed;
+  parsed.action = ParsedArguments::Action::usage_error;
+  parsed.error = std::move(error);
+  return parsed;
+}
+
+// Words of `text` on lines of at most `width` characters, each after `indent` blanks but
+// the first.
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+  std::string out;
+  std::size_t column = indent;
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (!first && column + 1 + word.size() > width) {
+      out += '\n';
+      out.append(indent, ' ');
+      column = indent;
+      first = true;
+    }
+    if (!first) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    first = false;
+  }
+  return out;
+}
+
+constexpr std::size_t kWidth = 80;
+constexpr std::size_t kHelpColumn = 24;
+
+}  // namespace
+
+ParsedArguments parse_arguments(std::span<const std::string> arguments) {
+  ParsedArguments parsed;
+  bool only_problems = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view a = arguments[i];
+    if (only_problems || a.size() < 2 || a[0] != '-') {
+      parsed.options.problems.emplace_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_problems = true;
+      continue;
+    }
+    // A short option's value: the rest of its word, or else the next argument.
+    const auto value_after = [&](std::string_view rest) -> std::optional<std::string_view> {
+      if (!rest.empty()) return rest;
+      if (i + 1 < arguments.size()) return std::string_view(arguments[++i]);
+      return std::nullopt;
+    };
+    std::string error;
+    if (a.starts_with("--")) {
+      const std::size_t equals = a.find('=');
+      const std::string_view name =
+          a.substr(2, equals == std::string_view::npos ? a.npos : equals - 2);
+      const std::string written = "--" + std::string(name);
+      const Option* option = find_long(name);
+      if (option == nullptr) return usage_error("unknown option " + exporting::in_quotes(written));
+      if (option->value_name.empty()) {
+        if (equals != std::string_view::npos)
+          return usage_error("option " + exporting::in_quotes(written) + " takes no value");
+        error = apply(*option, written, {}, parsed);
+      } else {
+        std::optional<std::string_view> value;
+        if (equals != std::string_view::npos) {
+          value = a.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+        }
+        if (!value)
+          return usage_error("option " + exporting::in_quotes(written) + " needs a value (" +
+                             std::string(option->value_name) + ")");
+        error = apply(*option, written, *value, parsed);
+      }
+    } else {
+      for (std::size_t k = 1; k < a.size() && error.empty(); ++k) {
+        const std::string written = std::string("-") + a[k];
+        const Option* option = find_short(a[k]);
+        if (option == nullptr)
+          return usage_error("unknown option " + exporting::in_quotes(written));
+        if (option->value_name.empty()) {
+          error = apply(*option, written, {}, parsed);
+          continue;
+        }
+        const auto value = value_after(a.substr(k + 1));
+        if (!value)
+          return usage_error("option " + exporting::in_quotes(written) + " needs a value (" +
+                             std::string(option->value_name) + ")");
+        error = apply(*option, written, *value, parsed);
+        break;
+      }
+    }
+    if (!error.empty()) return usage_error(error);
+    // --help and --version answer at once, whatever follows.
+    if (parsed.action != ParsedArguments::Action::run) return parsed;
+  }
+  if (parsed.options.problems.empty()) return usage_error("no PROBLEM given");
+  return parsed;
+}
+
+std::string help_text() {
+  std::string text =
+      "Usage: latfit [OPTIONS] PROBLEM...\n"
+      "       latfit\n"
+      "\n";
+  text += wrapped(
+      "Refines the lattice parameters of a crystal from an indexed powder pattern. Each PROBLEM "
+      "is a data file, dir/NAME.KVI, or its path without the extension. Its reports, NAME.KVO "
+      "(full) and NAME.KVR (short), are written beside it, and standard output gets one "
+      "summary line a problem, in the order given. Without arguments, latfit runs the problem "
+      "that darvelo.mem in the current folder names, as it always has.",
+      0, kWidth);
+  text += "\n\nOptions:\n";
+  for (const Option& option : kOptionTable) {
+    std::string line = option.short_name != '\0' ? std::string("  -") + option.short_name + ", "
+                                                 : std::string(6, ' ');
+    line += "--";
+    line += option.long_name;
+    if (!option.value_name.empty()) {
+      line += ' ';
+      line += option.value_name;
+    }
+    if (line.size() + 2 > kHelpColumn) {
+      line += '\n';
+      line.append(kHelpColumn, ' ');
+    } else {
+      line.append(kHelpColumn - line.size(), ' ');
+    }
+    text += line + wrapped(option.help, kHelpColumn, kWidth) + "\n";
+  }
+  text +=
+      "\n"
+      "Files:\n"
+      "  NAME.KVI      the data file: a title card, a control card, a card per\n"
+      "                reflection; its lines end in CR LF, or in LF for a PROBLEM\n"
+      "  NAME.KVO      the full report, written by the run\n"
+      "  NAME.KVR      the short report, written by the run\n"
+      "  darvelo.mem   names the problem of a run without arguments\n"
+      "\n"
+      "Exit status:\n"
+      "  0    every problem ended normally\n"
+      "  1    a problem stopped on its own (its line says why), was stopped by\n"
+      "       --strict, or its data file could not be opened\n"
+      "  2    a usage error: nothing was run\n"
+      "  255  a data file could not be read or a report could not be written\n"
+      "With several problems the status is the largest of theirs.\n"
+      "\n"
+      "The manual page latfit(1) describes the cards, the reports and the summary line.\n";
+  return text;
+}
+
+std::string version_text() {
+  return "latfit " + std::string(kVersion) + "\n";
+}
+
+std::string usage_error_text(std::string_view error) {
+  return "latfit: " + std::string(error) + "\nTry 'latfit --help'.\n";
+}
+
+}  // namespace latfit::program

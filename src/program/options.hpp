@@ -1,0 +1,82 @@
+// The command line's options: one table that both the parser and the help text come from.
+//
+// The parser is the program's own, over the table, rather than getopt_long or CLI11: the
+// arguments reach it as strings that may hold a NUL (the tests' and the fuzzer's way in),
+// getopt_long keeps global state and prints messages of its own, and CLI11 brings iostreams
+// into a program whose whole run is about as long as its start-up, reads numbers with a base
+// prefix (010 is 8) and exits with codes of its own. Conventions are GNU's: options and
+// PROBLEMs in any order, --name=value or --name value, -j4 or -j 4, bundled flags (-qj4), and
+// "--" before PROBLEMs that begin with a dash.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace latfit::program {
+
+// A flag that asks for a file beside the reports is collected into Options::output_files.
+enum class OptionId { output_dir, jobs, format, quiet, strict, no_screen, help, version };
+
+struct Option {
+  OptionId id;
+  char short_name;              // '\0': none
+  std::string_view long_name;   // without the leading --
+  std::string_view value_name;  // empty: a flag
+  std::string_view help;
+};
+
+inline constexpr std::array<Option, 8> kOptionTable = {{
+    {OptionId::output_dir, 'o', "output-dir", "DIR",
+     "write the reports into DIR instead of beside each data file"},
+    {OptionId::jobs, 'j', "jobs", "N",
+     "solve N problems at a time, in threads (0: one per core; default 1)"},
+    {OptionId::format, '\0', "format", "FORMAT",
+     "standard output as one summary line a problem (summary, the default) or as a table of "
+     "tab-separated values with a header line (tsv)"},
+    {OptionId::quiet, 'q', "quiet", "", "print nothing on standard output"},
+    {OptionId::strict, '\0', "strict", "",
+     "stop a problem with warnings about its data before its reports are written (status 1)"},
+    {OptionId::no_screen, '\0', "no-screen", "",
+     "draw neither the start-up screen nor the progress line on a terminal"},
+    {OptionId::help, 'h', "help", "", "print this help and exit"},
+    {OptionId::version, '\0', "version", "", "print the version and exit"},
+}};
+
+inline constexpr int kMostJobs = 1024;
+
+enum class OutputFormat { summary, tsv };
+
+struct Options {
+  std::vector<std::string> problems;  // as given
+  std::optional<std::string> output_dir;
+  int jobs = 1;  // 0: one per core
+  OutputFormat format = OutputFormat::summary;
+  bool quiet = false;
+  bool strict = false;
+  bool no_screen = false;
+  // The flags given that ask for a file beside the reports (see output_files.hpp).
+  std::vector<OptionId> output_files;
+};
+
+struct ParsedArguments {
+  enum class Action { run, help, version, usage_error };
+  Action action = Action::run;
+  Options options;
+  std::string error;  // of a usage error: one line naming the option, without its end
+};
+
+// `arguments` excludes the program's name. A run has at least one PROBLEM.
+ParsedArguments parse_arguments(std::span<const std::string> arguments);
+
+// The usage, every option of the table, the files and the exit statuses.
+std::string help_text();
+// "latfit 1.1.0\n"
+std::string version_text();
+// "latfit: <error>\nTry 'latfit --help'.\n"
+std::string usage_error_text(std::string_view error);
+
+}  // namespace latfit::program

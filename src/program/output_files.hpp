@@ -1,0 +1,38 @@
+// The files a problem writes besides its two reports, each asked for by a flag of the option
+// table: NAME plus the file's extension, beside the reports (or in the output folder).
+// Adding one is an entry here, its flag in the option table, and its writer.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "analysis/cell_uncertainty.hpp"
+#include "driver/problem_run.hpp"
+#include "program/options.hpp"
+
+namespace latfit::program {
+
+// What a problem came to, for its writers.
+struct ProblemResult {
+  const ProblemFiles& files;
+  const ProblemRun& run;
+  // Of a solution that ended normally; null otherwise.
+  const analysis::CellUncertainty* cell;
+};
+
+struct OutputFile {
+  OptionId option;             // the flag that asks for the file
+  std::string_view extension;  // ".cif"
+  // The file's text, or nullopt when this problem gets none (an older file is then removed).
+  std::optional<std::string> (*text)(const ProblemResult& result);
+};
+
+// Every output file there is, in the order they are written.
+std::span<const OutputFile> output_files();
+
+// The path of a problem's file with `extension`, beside its reports.
+std::string output_path(const ProblemFiles& files, std::string_view extension);
+
+}  // namespace latfit::program

@@ -1,0 +1,94 @@
+#include "program/problem_lines.hpp"
+
+#include <sys/stat.h>  // for stat
+
+#include <optional>
+
+#include "analysis/solution_tensor.hpp"
+#include "driver/run.hpp"
+#include "driver/side_file.hpp"
+#include "export/printable.hpp"
+#include "export/summary.hpp"
+#include "report/failure.hpp"
+
+namespace latfit::program {
+
+namespace {
+
+bool is_folder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+std::string output_of(const std::string& shown, int status, const std::string& reason,
+                      OutputFormat format) {
+  return format == OutputFormat::tsv ? exporting::tsv_row(shown, status, reason)
+                                     : exporting::summary_line(shown, reason);
+}
+
+std::string warning_line(const std::string& shown, const DataWarning& warning) {
+  std::string line = "warning: " + shown;
+  if (warning.line != 0) line += " line " + std::to_string(warning.line);
+  return line + ": " + describe(warning);
+}
+
+}  // namespace
+
+ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
+                          const ProblemRunOptions& options, OutputFormat format,
+                          std::span<const OutputFile> outputs) {
+  ProblemLines lines;
+  if (argument != paths.data && !exists(paths.data) && is_folder(argument)) {
+    const std::string shown = exporting::printable(argument);
+    const std::string reason = "is a folder, not a data file";
+    lines.status = 1;
+    lines.errors.push_back(shown + ": " + reason);
+    lines.output = output_of(shown, lines.status, reason, format);
+    return lines;
+  }
+
+  const ProblemRun run = run_problem(files, paths, options);
+  lines.status = run.status;
+  for (const DataWarning& warning : run.warnings)
+    lines.errors.push_back(warning_line(paths.shown, warning));
+  for (const std::string& note : run.notes) {
+    const std::size_t text = note.find_first_not_of(' ');
+    lines.errors.push_back(paths.shown + ": " + note.substr(text == std::string::npos ? 0 : text));
+  }
+  std::optional<analysis::CellUncertainty> cell;
+  if (!run.failure.empty()) {
+    lines.errors.push_back(run.failure);
+    lines.output = output_of(paths.shown, run.status, run.reason, format);
+  } else {
+    const Problem& problem = run.reading->problem;
+    const Solution& solution = *run.solution;
+    if (succeeded(solution)) {
+      cell = analysis::propagate_cell_uncertainty(analysis::refined_tensor(problem, solution));
+    } else {
+      lines.errors.push_back(paths.shown + ": " + exporting::stop_reason(problem, solution));
+    }
+    const exporting::SolvedProblem solved{problem, solution,
+                                          cell ? *cell : analysis::CellUncertainty{}};
+    lines.output = format == OutputFormat::tsv ? exporting::tsv_row(paths.shown, solved)
+                                               : exporting::summary_line(paths.shown, solved);
+  }
+  // The files asked for besides the reports, once the reports are whole.
+  const ProblemResult result{paths, run, cell ? &*cell : nullptr};
+  for (const OutputFile& output : outputs) {
+    const std::string path = output_path(paths, output.extension);
+    try {
+      write_side_file(files, path, output.text(result));
+    } catch (const report::FileLayerError& failure) {
+      lines.status = kFileLayerFailure;
+      lines.errors.push_back(paths.shown + ": " + exporting::printable(failure.what()));
+    }
+  }
+  return lines;
+}
+
+}  // namespace latfit::program

@@ -1,0 +1,51 @@
+// The files beside the reports: each output of the list is written from the problem's result
+// where its reports go, or an older one is removed when the problem has none to give.
+#include "program/output_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "program/problem_lines.hpp"
+#include "program/problem_list.hpp"
+
+namespace latfit::program {
+namespace {
+
+std::string example(const std::string& name) {
+  std::ifstream in(std::string(LATFIT_TEST_DATA) + "/../examples/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An output of the test's own: the volume of a solved problem, none for any other.
+std::optional<std::string> volume_text(const ProblemResult& result) {
+  if (result.cell == nullptr) return std::nullopt;
+  return std::to_string(result.run.reading->problem.reflection_count) + " " +
+         std::to_string(static_cast<int>(result.cell->direct.volume().value)) + "\n";
+}
+
+constexpr OutputFile kVolume{OptionId::help, ".vol", volume_text};
+
+TEST(OutputFiles, AreWrittenBesideTheReportsOrRemoved) {
+  MemoryFiles files;
+  files.contents["in/GOOD.KVI"] = example("CUBIC.KVI");
+  files.contents["in/STOP.KVI"] = "T\r\n    0   10   1.54056\r\n";
+  files.contents["out/STOP.vol"] = "an older file";
+  for (const char* name : {"in/GOOD", "in/STOP", "in/MISSING"}) {
+    SCOPED_TRACE(name);
+    const auto paths = std::get<ProblemFiles>(problem_files(name, "out"));
+    EXPECT_EQ(output_path(paths, ".vol"), "out/" + std::string(name).substr(3) + ".vol");
+    (void)run_and_tell(files, name, paths, {}, OutputFormat::summary, {&kVolume, 1});
+  }
+  EXPECT_EQ(files.contents["out/GOOD.vol"], "12 179\n");
+  EXPECT_EQ(files.contents.count("out/STOP.vol"), 0u);
+  EXPECT_EQ(files.contents.count("out/MISSING.vol"), 0u);
+  EXPECT_EQ(files.contents["out/GOOD.KVO"], example("CUBIC.KVO"));
+}
+
+}  // namespace
+}  // namespace latfit::program
