@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>  // for the shortest decimal form of a float
-#include <cmath>     // for isfinite, floor, log10, fabs
+#include <cmath>     // for isfinite
 #include <vector>
 
 #include "analysis/d_spacing.hpp"
@@ -16,16 +16,17 @@ namespace {
 using analysis::CellValue;
 using analysis::Constraint;
 
-// How a figure without an s.u. is written.
-enum class Plain {
-  exact,        // its shortest form: a value the crystal system fixes, or a float of the run
-  significant,  // a derived double: 7 significant digits, what the run's floats carry
-};
-
+// A number of the block, kept as the run holds it until it is written.
 struct Figure {
-  double value = 0.0;
-  double su = 0.0;  // in parentheses when positive
-  Plain plain = Plain::exact;
+  enum class Kind {
+    single,   // a float of the run, rounded from its own shortest digits
+    exact,    // a double the crystal system fixes (90, 120): its shortest form
+    derived,  // a double computed or propagated: 7 significant digits without an s.u.
+    integer,
+  };
+  Kind kind = Kind::exact;
+  double value = 0.0;  // a float's value exactly, for `single`
+  double su = 0.0;     // in parentheses when positive
 };
 
 struct Item {
@@ -49,29 +50,26 @@ struct CifFigures {
   Loop reflections;
 };
 
-// A run's float as the double of its shortest decimal form, the digits a card gave (1.54056,
-// not 1.5405600070953369), so that decimal rounding starts from them.
-double decimal_value(float x) {
-  if (!std::isfinite(x)) return static_cast<double>(x);
-  char buffer[32];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-  double value = 0.0;
-  std::from_chars(buffer, end, value);
-  return value;
+Figure single(float value, float su = 0.0f) {
+  return {Figure::Kind::single, static_cast<double>(value), static_cast<double>(su)};
 }
 
 Figure exact(double value) {
-  return {value, 0.0, Plain::exact};
+  return {Figure::Kind::exact, value, 0.0};
+}
+
+Figure derived(double value, double su = 0.0) {
+  return {Figure::Kind::derived, value, su};
 }
 
 Figure integer(std::int64_t value) {
-  return exact(static_cast<double>(value));
+  return {Figure::Kind::integer, static_cast<double>(value), 0.0};
 }
 
 // A value fixed by the crystal system has no s.u.; with no degrees of freedom none has one.
 Figure cell_figure(const CellValue& v) {
   if (v.constraint == Constraint::fixed) return exact(v.value);
-  return {v.value, v.su.value_or(0.0), Plain::significant};
+  return derived(v.value, v.su.value_or(0.0));
 }
 
 constexpr std::array<std::string_view, 7> kDirectNames = {
@@ -113,28 +111,27 @@ CifFigures gather(const ExportInput& in) {
   }
   if (theta_undefined) theta_min = theta_max = std::nan("");
   f.measurement = {{"_cell_measurement_reflns_used", integer(problem.reflection_count)},
-                   {"_cell_measurement_theta_min", {theta_min, 0.0, Plain::significant}},
-                   {"_cell_measurement_theta_max", {theta_max, 0.0, Plain::significant}}};
+                   {"_cell_measurement_theta_min", derived(theta_min)},
+                   {"_cell_measurement_theta_max", derived(theta_max)}};
 
   const Settings& settings = problem.settings;
   const ReflectionWavelengths wavelengths = reflection_wavelengths(problem);
-  const Figure control_wavelength{decimal_value(settings.wavelength),
-                                  decimal_value(settings.wavelength_sigma), Plain::exact};
+  const Figure control_wavelength = single(settings.wavelength, settings.wavelength_sigma);
   if (wavelengths.several()) {
     f.wavelengths.names = {"_diffrn_radiation_wavelength_id", "_diffrn_radiation_wavelength"};
     f.wavelengths.rows.push_back({integer(1), control_wavelength});
     for (std::size_t k = 1; k < wavelengths.wavelengths.size(); ++k)
-      f.wavelengths.rows.push_back({integer(static_cast<std::int64_t>(k + 1)),
-                                    exact(decimal_value(wavelengths.wavelengths[k]))});
+      f.wavelengths.rows.push_back(
+          {integer(static_cast<std::int64_t>(k + 1)), single(wavelengths.wavelengths[k])});
   } else {
     f.radiation = {{"_diffrn_radiation_wavelength", control_wavelength}};
   }
 
   // pdCIF: 2θ(corrected) = 2θ(measured) + offset, and the run subtracts its zero.
   const bool zero_refined = settings.ICORR > 0 && solution.table.fit.degrees_of_freedom > 0;
-  const double zero_su = zero_refined ? decimal_value(solution.correction.correction_sigma) : 0.0;
   f.calibration = {{"_pd_calib_2theta_offset",
-                    {-decimal_value(solution.refinement.zero_shift), zero_su, Plain::exact}}};
+                    single(-solution.refinement.zero_shift,
+                           zero_refined ? solution.correction.correction_sigma : 0.0f)}};
 
   f.peaks.names = {"_pd_peak_id", "_pd_peak_2theta_centroid", "_pd_peak_d_spacing"};
   if (wavelengths.several()) f.peaks.names.push_back("_pd_peak_wavelength_id");
@@ -143,20 +140,15 @@ CifFigures gather(const ExportInput& in) {
   for (std::size_t i = 0; i < rows.size() && i < reflections.size(); ++i) {
     const ObservationRow& row = rows[i];
     const auto id = integer(static_cast<std::int64_t>(i + 1));
-    std::vector<Figure> peak = {
-        id,
-        {decimal_value(row.two_theta_obs), decimal_value(row.sigma_two_theta), Plain::exact},
-        exact(decimal_value(row.d_obs))};
+    std::vector<Figure> peak = {id, single(row.two_theta_obs, row.sigma_two_theta),
+                                single(row.d_obs)};
     if (wavelengths.several())
       peak.push_back(integer(static_cast<std::int64_t>(wavelengths.index[i] + 1)));
     f.peaks.rows.push_back(std::move(peak));
     // From the cell: the run's d-calc holds the Q correction's term when one is refined.
     const double d = analysis::d_spacing(solution.refinement.reciprocal_tensor, reflections[i].hkl);
-    f.reflections.rows.push_back({integer(row.hkl[0]),
-                                  integer(row.hkl[1]),
-                                  integer(row.hkl[2]),
-                                  id,
-                                  {d, 0.0, Plain::significant}});
+    f.reflections.rows.push_back(
+        {integer(row.hkl[0]), integer(row.hkl[1]), integer(row.hkl[2]), id, derived(d)});
   }
   return f;
 }
@@ -165,21 +157,31 @@ bool finite(const Figure& f) {
   return std::isfinite(f.value) && std::isfinite(f.su);
 }
 
-// Without an s.u. the digits claim no precision, so zeros at the end are dropped: 90, 19.0942.
-std::string significant_digits(double value, int digits) {
-  if (value == 0.0 || !std::isfinite(value)) return format_shortest(value);
-  const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-  std::string text = format_fixed(value, digits - 1 - exponent);
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-  }
-  return text;
+template <typename Number, typename... Format>
+std::string chars(Number x, Format... format) {
+  char buffer[40];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, x, format...).ptr;
+  return std::string(buffer, static_cast<std::size_t>(end - buffer));
 }
 
+// Without an s.u. a derived figure's digits claim no precision, so zeros at the end are
+// dropped (%g): 90, 19.0942.
 std::string text(const Figure& f, const SuNotation& notation) {
-  if (f.su > 0.0) return format_with_su(f.value, f.su, notation);
-  return f.plain == Plain::exact ? format_shortest(f.value) : significant_digits(f.value, 7);
+  switch (f.kind) {
+    case Figure::Kind::integer:
+      return chars(static_cast<std::int64_t>(f.value));
+    case Figure::Kind::single: {
+      const auto value = static_cast<float>(f.value), su = static_cast<float>(f.su);
+      if (su > 0.0f) return format_with_su(value, su, notation);
+      return value == 0.0f ? "0" : chars(value, std::chars_format::fixed);
+    }
+    case Figure::Kind::exact:
+      return format_shortest(f.value);
+    case Figure::Kind::derived:
+      if (f.su > 0.0) return format_with_su(f.value, f.su, notation);
+      return chars(f.value, std::chars_format::general, 7);
+  }
+  return {};
 }
 
 // The title as CIF text may hold it: a control character, which CIF allows nowhere but as
@@ -233,21 +235,20 @@ void put_items(std::string& out, const std::vector<Item>& items, const SuNotatio
 void put_loop(std::string& out, const Loop& loop, const SuNotation& notation) {
   out += "loop_\n";
   for (const std::string_view name : loop.names) (out += name) += '\n';
-  std::vector<std::vector<std::string>> cells;
-  std::vector<std::size_t> width(loop.names.size(), 0);
-  for (const auto& row : loop.rows) {
-    auto& texts = cells.emplace_back();
-    for (std::size_t j = 0; j < row.size(); ++j) {
-      texts.push_back(text(row[j], notation));
-      width[j] = std::max(width[j], texts.back().size());
+  const std::size_t columns = loop.names.size();
+  std::vector<std::string> cells;
+  cells.reserve(loop.rows.size() * columns);
+  std::vector<std::size_t> width(columns, 0);
+  for (const auto& row : loop.rows)
+    for (std::size_t j = 0; j < columns; ++j) {
+      cells.push_back(text(row[j], notation));
+      width[j] = std::max(width[j], cells.back().size());
     }
-  }
-  for (const auto& texts : cells) {
-    for (std::size_t j = 0; j < texts.size(); ++j) {
-      out.append(width[j] - texts[j].size() + (j == 0 ? 1 : 2), ' ');
-      out += texts[j];
-    }
-    out += '\n';
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const std::size_t j = k % columns;
+    out.append(width[j] - cells[k].size() + (j == 0 ? 1 : 2), ' ');
+    out += cells[k];
+    if (j + 1 == columns) out += '\n';
   }
 }
 
@@ -291,7 +292,7 @@ CifVerdict may_write_cif(const ExportInput& in) {
 }
 
 std::string cif_document(const ExportInput& in, SuRule rule) {
-  // Values without an s.u. are written by their own rules (Plain), not by the notation's.
+  // Values without an s.u. are written by their kind's rules, not by the notation's.
   const SuNotation notation{rule, std::nullopt};
   const CifFigures f = gather(in);
   const std::string title = cif_text(decode_card_text(title_bytes(in.problem)).utf8);

@@ -1,5 +1,6 @@
 #include "export/json_text.hpp"
 
+#include <algorithm>
 #include <charconv>  // for the shortest round-trip form of each number
 #include <cmath>     // for isfinite
 #include <nlohmann/json.hpp>
@@ -8,15 +9,25 @@ namespace latfit::exporting {
 namespace {
 
 template <typename T>
-std::string shortest(T x) {
+void append_shortest(std::string& out, T x) {
   char buffer[32];
   const char* end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-  return std::string(buffer, static_cast<std::size_t>(end - buffer));
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-std::string quoted(std::string_view text) {
-  return nlohmann::ordered_json(std::string(text))
-      .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+// Printable ASCII other than '"' and '\\' stands in a JSON string as it is; the library,
+// whose every call builds a value and a serializer, escapes the rest. Keys and most figures'
+// names take the first way, which keeps a table of 200 rows from costing a millisecond.
+void append_quoted(std::string& out, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+  if (plain) {
+    ((out += '"') += text) += '"';
+    return;
+  }
+  out += nlohmann::ordered_json(std::string(text))
+             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // RFC 6901: '~' and '/' in a reference token are written ~0 and ~1.
@@ -52,7 +63,6 @@ void JsonWriter::begin_value() {
     newline(frames_.size());
   else if (array.count > 0)
     out_ += ' ';
-  array.member = std::to_string(array.count);
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
@@ -62,9 +72,9 @@ JsonWriter& JsonWriter::key(std::string_view name) {
     newline(frames_.size());
   else if (object.count > 0)
     out_ += ' ';
-  out_ += quoted(name);
+  append_quoted(out_, name);
   out_ += ": ";
-  object.member = name;
+  object.key = name;
   return *this;
 }
 
@@ -96,45 +106,52 @@ void JsonWriter::end_array() {
   end();
 }
 
-void JsonWriter::token(std::string_view text) {
-  begin_value();
-  out_ += text;
-  if (!frames_.empty()) end_value();
-}
-
 void JsonWriter::not_finite_value() {
   begin_value();
   std::string pointer;
-  for (const Frame& frame : frames_) (pointer += '/') += pointer_token(frame.member);
+  for (const Frame& frame : frames_)
+    (pointer += '/') += frame.object ? pointer_token(frame.key) : std::to_string(frame.count);
   not_finite_.push_back(pointer);
   out_ += "null";
-  if (!frames_.empty()) end_value();
+  end_value();
 }
 
 void JsonWriter::number(float x) {
   if (!std::isfinite(x)) return not_finite_value();
-  token(shortest(x));
+  begin_value();
+  append_shortest(out_, x);
+  end_value();
 }
 
 void JsonWriter::number(double x) {
   if (!std::isfinite(x)) return not_finite_value();
-  token(shortest(x));
+  begin_value();
+  append_shortest(out_, x);
+  end_value();
 }
 
 void JsonWriter::integer(std::int64_t x) {
-  token(shortest(x));
+  begin_value();
+  append_shortest(out_, x);
+  end_value();
 }
 
 void JsonWriter::string(std::string_view utf8) {
-  token(quoted(utf8));
+  begin_value();
+  append_quoted(out_, utf8);
+  end_value();
 }
 
 void JsonWriter::boolean(bool b) {
-  token(b ? "true" : "false");
+  begin_value();
+  out_ += b ? "true" : "false";
+  end_value();
 }
 
 void JsonWriter::null() {
-  token("null");
+  begin_value();
+  out_ += "null";
+  end_value();
 }
 
 void JsonWriter::value(const nlohmann::ordered_json& v) {
@@ -166,7 +183,9 @@ void JsonWriter::value(const nlohmann::ordered_json& v) {
       integer(v.get<std::int64_t>());
       break;
     case Type::number_unsigned:
-      token(shortest(v.get<std::uint64_t>()));
+      begin_value();
+      append_shortest(out_, v.get<std::uint64_t>());
+      end_value();
       break;
     case Type::number_float:
       number(v.get<double>());

@@ -19,6 +19,9 @@ class JsonWriter {
   // whatever it holds with it).
   enum class Layout { lines, one_line };
 
+  // `expected_size`: bytes to reserve, so that a long text is not copied as it grows.
+  explicit JsonWriter(std::size_t expected_size = 0) { out_.reserve(expected_size); }
+
   void begin_object(Layout layout = Layout::lines);
   void end_object();
   void begin_array(Layout layout = Layout::lines);
@@ -47,15 +50,16 @@ class JsonWriter {
   struct Frame {
     bool object;
     Layout layout;
-    std::size_t count = 0;
-    std::string member;  // the key or index of the value being written, for pointers
+    std::size_t count = 0;  // of values written; in an array, the index of the next
+    std::string key;        // in an object, of the value being written
   };
 
   void begin_value();
-  void end_value() { ++frames_.back().count; }
+  void end_value() {
+    if (!frames_.empty()) ++frames_.back().count;
+  }
   void begin(bool object, Layout layout);
   void end();
-  void token(std::string_view text);
   void not_finite_value();
   void newline(std::size_t depth);
 

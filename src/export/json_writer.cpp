@@ -337,7 +337,8 @@ std::string json_document(const ExportInput& in, const JsonExtras& extras) {
   const ReflectionWavelengths waves = reflection_wavelengths(problem);
   const DecodedText title = decode_card_text(title_bytes(problem));
 
-  JsonWriter w;
+  // A row of the table takes about 430 bytes, the rest some 8 KB.
+  JsonWriter w(8192 + 450 * problem.reflections().size());
   w.begin_object();
   w.key("format_version").integer(1);
   w.key("program").string(kProgramName);
