@@ -17,7 +17,11 @@ import re
 import shutil
 import sys
 
-import gemmi
+try:
+    import gemmi
+except ImportError:  # not Debian's python3, or python3-gemmi is missing: ctest skips
+    print("gemmi is not installed: python3-gemmi")
+    sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from export_cases import Failures, run_samples  # noqa: E402

@@ -16,7 +16,11 @@ import re
 import shutil
 import sys
 
-import numpy
+try:
+    import numpy
+except ImportError:  # not Debian's python3, or python3-numpy is missing: ctest skips
+    print("numpy is not installed: python3-numpy")
+    sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from export_cases import Failures, golden_statuses, run_samples  # noqa: E402
