@@ -14,9 +14,11 @@ struct Decimal {
   int exponent = 0;
 };
 
-Decimal shortest_decimal(double x) {
+// Of a float, the shortest decimal that reads back to the same float: the digits a card gave.
+template <typename Real>
+Decimal shortest_decimal(Real x) {
   Decimal d;
-  if (x == 0.0) return d;
+  if (x == 0) return d;
   char buffer[32];
   const auto end =
       std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific)
@@ -103,29 +105,30 @@ RoundedSu round_su(const Decimal& su, SuRule rule) {
   return limit > 0 ? RoundedSu{10, first} : RoundedSu{1, first + 1};
 }
 
-}  // namespace
-
-std::string format_fixed(double value, int decimals) {
-  if (!std::isfinite(value)) return not_finite(value);
+template <typename Real>
+std::string fixed(Real value, int decimals) {
+  if (!std::isfinite(value)) return not_finite(static_cast<double>(value));
   // A double has no digits beyond these places; wider requests would only add zeros.
   decimals = std::clamp(decimals, -max_decimals, max_decimals);
   return positional(round_to_place(shortest_decimal(value), -decimals), -decimals,
                     std::signbit(value));
 }
 
-std::string format_shortest(double value) {
-  if (!std::isfinite(value)) return not_finite(value);
+template <typename Real>
+std::string shortest(Real value) {
+  if (!std::isfinite(value)) return not_finite(static_cast<double>(value));
   const Decimal d = shortest_decimal(value);
   if (d.digits.empty()) return "0";
   return positional(d.digits, d.exponent - static_cast<int>(d.digits.size()) + 1,
                     std::signbit(value));
 }
 
-std::string format_with_su(double value, double su, const SuNotation& notation) {
-  if (!std::isfinite(value)) return not_finite(value);
-  if (!std::isfinite(su) || !(su > 0.0)) {
-    return notation.decimals_without_su ? format_fixed(value, *notation.decimals_without_su)
-                                        : format_shortest(value);
+template <typename Real>
+std::string with_su(Real value, Real su, const SuNotation& notation) {
+  if (!std::isfinite(value)) return not_finite(static_cast<double>(value));
+  if (!std::isfinite(su) || !(su > 0)) {
+    return notation.decimals_without_su ? fixed(value, *notation.decimals_without_su)
+                                        : shortest(value);
   }
   const RoundedSu s = round_su(shortest_decimal(su), notation.rule);
   std::string text =
@@ -133,6 +136,28 @@ std::string format_with_su(double value, double su, const SuNotation& notation) 
   std::string su_text = std::to_string(s.units);
   su_text.append(static_cast<std::size_t>(std::max(s.place, 0)), '0');
   return text + '(' + su_text + ')';
+}
+
+}  // namespace
+
+std::string format_fixed(double value, int decimals) {
+  return fixed(value, decimals);
+}
+
+std::string format_shortest(double value) {
+  return shortest(value);
+}
+
+std::string format_shortest(float value) {
+  return shortest(value);
+}
+
+std::string format_with_su(double value, double su, const SuNotation& notation) {
+  return with_su(value, su, notation);
+}
+
+std::string format_with_su(float value, float su, const SuNotation& notation) {
+  return with_su(value, su, notation);
 }
 
 }  // namespace latfit::exporting

@@ -43,4 +43,9 @@ std::string format_fixed(double value, int decimals);
 // 1000000000000000000000.
 std::string format_shortest(double value);
 
+// A float of the run, from the shortest decimal that reads back to the same float (the digits
+// a card gave): 38.1885f rounds to 38.189, where its double, 38.18849945…, would give 38.188.
+std::string format_with_su(float value, float su, const SuNotation& notation = {});
+std::string format_shortest(float value);
+
 }  // namespace latfit::exporting

@@ -125,5 +125,18 @@ TEST(SuNotation, ExtremesOfADouble) {
   EXPECT_EQ(format_fixed(1.5, std::numeric_limits<int>::min()), "0");
 }
 
+// A float rounds from its own shortest digits, the ones a card gave, not from its double.
+TEST(SuNotation, FloatsFromTheirOwnDigits) {
+  EXPECT_EQ(format_with_su(38.1885f, 0.001f, {SuRule::rule_of_9, std::nullopt}), "38.189(1)");
+  EXPECT_EQ(format_with_su(static_cast<double>(38.1885f), 0.001, {SuRule::rule_of_9, std::nullopt}),
+            "38.188(1)");
+  EXPECT_EQ(format_with_su(1.54056f, 0.0001f), "1.54056(10)");
+  EXPECT_EQ(format_with_su(0.1f, 0.0f), "0.1");
+  EXPECT_EQ(format_shortest(0.1f), "0.1");
+  EXPECT_EQ(format_shortest(1e-5f), "0.00001");
+  EXPECT_EQ(format_shortest(-0.0f), "0");
+  EXPECT_EQ(format_shortest(std::numeric_limits<float>::infinity()), "inf");
+}
+
 }  // namespace
 }  // namespace latfit::exporting

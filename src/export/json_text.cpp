@@ -1,0 +1,210 @@
+#include "export/json_text.hpp"
+
+#include <algorithm>
+#include <charconv>  // for the shortest round-trip form of each number
+#include <cmath>     // for isfinite
+#include <nlohmann/json.hpp>
+
+namespace latfit::exporting {
+namespace {
+
+template <typename T>
+void append_shortest(std::string& out, T x) {
+  char buffer[32];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+// Printable ASCII other than '"' and '\\' stands in a JSON string as it is; the library,
+// whose every call builds a value and a serializer, escapes the rest. Keys and most figures'
+// names take the first way, which keeps a table of 200 rows from costing a millisecond.
+void append_quoted(std::string& out, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+  if (plain) {
+    ((out += '"') += text) += '"';
+    return;
+  }
+  out += nlohmann::ordered_json(std::string(text))
+             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// RFC 6901: '~' and '/' in a reference token are written ~0 and ~1.
+std::string pointer_token(std::string_view member) {
+  std::string out;
+  for (const char c : member) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+bool plain(const nlohmann::ordered_json& v) {
+  return !v.is_object() && !v.is_array();
+}
+
+}  // namespace
+
+void JsonWriter::newline(std::size_t depth) {
+  out_ += '\n';
+  out_.append(2 * depth, ' ');
+}
+
+void JsonWriter::begin_value() {
+  if (frames_.empty() || frames_.back().object) return;  // a member's key placed it
+  Frame& array = frames_.back();
+  if (array.count > 0) out_ += ',';
+  if (array.layout == Layout::lines)
+    newline(frames_.size());
+  else if (array.count > 0)
+    out_ += ' ';
+}
+
+JsonWriter& JsonWriter::key(std::string_view name) {
+  Frame& object = frames_.back();
+  if (object.count > 0) out_ += ',';
+  if (object.layout == Layout::lines)
+    newline(frames_.size());
+  else if (object.count > 0)
+    out_ += ' ';
+  append_quoted(out_, name);
+  out_ += ": ";
+  object.key = name;
+  return *this;
+}
+
+void JsonWriter::begin(bool object, Layout layout) {
+  begin_value();
+  if (!frames_.empty() && frames_.back().layout == Layout::one_line) layout = Layout::one_line;
+  out_ += object ? '{' : '[';
+  frames_.push_back({object, layout, 0, {}});
+}
+
+void JsonWriter::end() {
+  const Frame frame = frames_.back();
+  frames_.pop_back();
+  if (frame.count > 0 && frame.layout == Layout::lines) newline(frames_.size());
+  out_ += frame.object ? '}' : ']';
+  if (!frames_.empty()) end_value();
+}
+
+void JsonWriter::begin_object(Layout layout) {
+  begin(true, layout);
+}
+void JsonWriter::end_object() {
+  end();
+}
+void JsonWriter::begin_array(Layout layout) {
+  begin(false, layout);
+}
+void JsonWriter::end_array() {
+  end();
+}
+
+void JsonWriter::not_finite_value() {
+  begin_value();
+  std::string pointer;
+  for (const Frame& frame : frames_)
+    (pointer += '/') += frame.object ? pointer_token(frame.key) : std::to_string(frame.count);
+  not_finite_.push_back(pointer);
+  out_ += "null";
+  end_value();
+}
+
+void JsonWriter::number(float x) {
+  if (!std::isfinite(x)) return not_finite_value();
+  begin_value();
+  append_shortest(out_, x);
+  end_value();
+}
+
+void JsonWriter::number(double x) {
+  if (!std::isfinite(x)) return not_finite_value();
+  begin_value();
+  append_shortest(out_, x);
+  end_value();
+}
+
+void JsonWriter::integer(std::int64_t x) {
+  begin_value();
+  append_shortest(out_, x);
+  end_value();
+}
+
+void JsonWriter::string(std::string_view utf8) {
+  begin_value();
+  append_quoted(out_, utf8);
+  end_value();
+}
+
+void JsonWriter::boolean(bool b) {
+  begin_value();
+  out_ += b ? "true" : "false";
+  end_value();
+}
+
+void JsonWriter::null() {
+  begin_value();
+  out_ += "null";
+  end_value();
+}
+
+void JsonWriter::value(const nlohmann::ordered_json& v) {
+  using Type = nlohmann::ordered_json::value_t;
+  switch (v.type()) {
+    case Type::object:
+      begin_object();
+      for (const auto& [name, member] : v.items()) {
+        key(name);
+        value(member);
+      }
+      end_object();
+      break;
+    case Type::array: {
+      bool all_plain = true;
+      for (const auto& element : v) all_plain = all_plain && plain(element);
+      begin_array(all_plain ? Layout::one_line : Layout::lines);
+      for (const auto& element : v) value(element);
+      end_array();
+      break;
+    }
+    case Type::string:
+      string(v.get_ref<const std::string&>());
+      break;
+    case Type::boolean:
+      boolean(v.get<bool>());
+      break;
+    case Type::number_integer:
+      integer(v.get<std::int64_t>());
+      break;
+    case Type::number_unsigned:
+      begin_value();
+      append_shortest(out_, v.get<std::uint64_t>());
+      end_value();
+      break;
+    case Type::number_float:
+      number(v.get<double>());
+      break;
+    case Type::null:
+    case Type::binary:  // no JSON form of its own
+    case Type::discarded:
+      null();
+      break;
+  }
+}
+
+std::string JsonWriter::take() {
+  std::string text = std::move(out_);
+  text += '\n';
+  out_.clear();
+  frames_.clear();
+  not_finite_.clear();
+  return text;
+}
+
+}  // namespace latfit::exporting

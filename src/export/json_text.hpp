@@ -1,0 +1,71 @@
+// A JSON text written front to back. nlohmann-json holds every number as a double, so a float
+// of the run, 0.1f, would come out as 0.10000000149011612: here each number is written from
+// its own type, the shortest form that reads back to the same float or double (std::to_chars),
+// while keys and strings go through nlohmann-json's escaping. NaN and infinity, which JSON
+// lacks, are written as null and the place of each is kept as a JSON pointer.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace latfit::exporting {
+
+class JsonWriter {
+ public:
+  // A container on lines of its own, indented by two blanks a level, or on one line (and
+  // whatever it holds with it).
+  enum class Layout { lines, one_line };
+
+  // `expected_size`: bytes to reserve, so that a long text is not copied as it grows.
+  explicit JsonWriter(std::size_t expected_size = 0) { out_.reserve(expected_size); }
+
+  void begin_object(Layout layout = Layout::lines);
+  void end_object();
+  void begin_array(Layout layout = Layout::lines);
+  void end_array();
+  // The next member's name; the value follows: w.key("a").number(a).
+  JsonWriter& key(std::string_view name);
+
+  void number(float x);
+  void number(double x);
+  void integer(std::int64_t x);
+  // Bytes that are not UTF-8 come out as U+FFFD; decode card text first.
+  void string(std::string_view utf8);
+  void boolean(bool b);
+  void null();
+  // A value built with nlohmann-json, by the same rules: objects on lines, arrays of plain
+  // values on one line.
+  void value(const nlohmann::ordered_json& v);
+
+  // The JSON pointers (RFC 6901) of the nulls written for NaN and infinity, in order.
+  const std::vector<std::string>& not_finite() const { return not_finite_; }
+
+  // The text, ending in a line feed; the writer is empty afterwards.
+  std::string take();
+
+ private:
+  struct Frame {
+    bool object;
+    Layout layout;
+    std::size_t count = 0;  // of values written; in an array, the index of the next
+    std::string key;        // in an object, of the value being written
+  };
+
+  void begin_value();
+  void end_value() {
+    if (!frames_.empty()) ++frames_.back().count;
+  }
+  void begin(bool object, Layout layout);
+  void end();
+  void not_finite_value();
+  void newline(std::size_t depth);
+
+  std::string out_;
+  std::vector<Frame> frames_;
+  std::vector<std::string> not_finite_;
+};
+
+}  // namespace latfit::exporting

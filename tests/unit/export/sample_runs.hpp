@@ -1,0 +1,55 @@
+// Problems for the writers' tests: a data file from the golden folders or the examples, or
+// its text, read and solved as a run does.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "analysis/solution_analysis.hpp"
+#include "export/export_input.hpp"
+#include "lattice/data_file.hpp"
+#include "lattice/solve.hpp"
+#include "report/byte_source.hpp"
+#include "report/line_reader.hpp"
+
+namespace latfit::exporting::testing {
+
+// Relative to tests/: "golden/hexagonal_zero/HEXA.KVI", "../examples/CUBIC.KVI".
+inline std::string test_file(const std::string& path) {
+  std::ifstream in(std::string(LATFIT_TEST_DATA) + "/" + path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline Problem problem_of(const std::string& kvi) {
+  report::TextSource source(kvi);
+  report::LineReader lines("TEST.KVI", source);
+  return read_data_file(lines).problem;
+}
+
+// The data file with its title card replaced.
+inline std::string with_title(const std::string& kvi, const std::string& title) {
+  return title + kvi.substr(kvi.find("\r\n"));
+}
+
+// A run held together: the input refers to the members, so it is not copied or moved.
+struct SampleRun {
+  explicit SampleRun(const Problem& p, std::string run_name = "TEST")
+      : name(std::move(run_name)),
+        problem(std::make_unique<Problem>(p)),
+        solution(std::make_unique<Solution>(solve(*problem))),
+        uncertainty(analysis::cell_uncertainty(*problem, *solution)),
+        input{name, "TEST.KVI", *problem, *solution, uncertainty} {}
+  SampleRun(const SampleRun&) = delete;
+
+  std::string name;
+  std::unique_ptr<Problem> problem;
+  std::unique_ptr<Solution> solution;
+  analysis::CellUncertainty uncertainty;
+  ExportInput input;
+};
+
+}  // namespace latfit::exporting::testing
