@@ -48,19 +48,19 @@ bool has_su(float su) {
   return std::isfinite(su) && su > 0.0f;
 }
 
-std::string with_su(const CellValue& v, int decimals_without_su) {
+std::string with_su(const CellValue& v, int decimals_without_su, SuRule rule) {
   if (v.constraint == Constraint::fixed) return format_shortest(v.value);
-  return format_with_su(v.value, v.su.value_or(0.0), {SuRule::rule_of_19, decimals_without_su});
+  return format_with_su(v.value, v.su.value_or(0.0), {rule, decimals_without_su});
 }
 
 // A refined figure of the run's own, with its e.s.d. when there are degrees of freedom, and
 // otherwise to `decimals` places (none given: as the run holds it).
-std::string with_su(float value, float su, const Solution& solution,
+std::string with_su(float value, float su, const Solution& solution, SuRule rule,
                     std::optional<int> decimals = {}) {
   if (!has_su(su) || solution.table.fit.degrees_of_freedom <= 0) {
     return decimals ? format_fixed(static_cast<double>(value), *decimals) : shortest(value);
   }
-  return format_with_su(static_cast<double>(value), static_cast<double>(su));
+  return format_with_su(static_cast<double>(value), static_cast<double>(su), {rule, {}});
 }
 
 constexpr int kZeroDecimals = 4;  // of a refined zero without an e.s.d.
@@ -132,23 +132,35 @@ std::string summary_line(std::string_view path, const SolvedProblem& solved) {
     line += "  ";
     line += f.name;
     line += '=';
-    line += with_su(v, f.decimals_without_su);
+    line += with_su(v, f.decimals_without_su, solved.rule);
     line += f.unit;
   }
   const std::int32_t ICORR = problem.settings.ICORR;
   const float zero = zero_used(problem, solution);
   if (ICORR > 0) {
     line +=
-        "  zero=" + with_su(zero, solution.correction.correction_sigma, solution, kZeroDecimals) +
+        "  zero=" +
+        with_su(zero, solution.correction.correction_sigma, solution, solved.rule, kZeroDecimals) +
         "°";
   } else if (zero != 0.0f) {
     line += "  zero=" + shortest(zero) + "°";
   }
   if (ICORR < 0) {
-    line += "  qcorr=" +
-            with_su(solution.refinement.correction, solution.correction.correction_sigma, solution);
+    line += "  qcorr=" + with_su(solution.refinement.correction,
+                                 solution.correction.correction_sigma, solution, solved.rule);
   }
   line += "  fit " + format_fixed(static_cast<double>(solution.table.fit.error_of_fit), 4);
+  if (solved.figures != nullptr && solved.figures->de_wolff &&
+      std::isfinite(solved.figures->de_wolff->value))
+    line += "  M" + std::to_string(solved.figures->de_wolff->lines) + "=" +
+            format_fixed(solved.figures->de_wolff->value, 1);
+  if (solved.diagnostics != nullptr &&
+      solved.diagnostics->status == analysis::DiagnosticsStatus::ok) {
+    int flagged = 0;
+    for (const auto& r : solved.diagnostics->reflections)
+      if (r.high_leverage || r.large_residual) ++flagged;
+    line += "  " + std::to_string(flagged) + " flagged";
+  }
   return line;
 }
 
@@ -201,12 +213,13 @@ std::string tsv_row(std::string_view path, const SolvedProblem& solved) {
     row += value_su.second;
   };
   for (const Figure& f : kFigures)
-    columns(split(with_su(solved.cell.direct[f.parameter], f.decimals_without_su)));
+    columns(split(with_su(solved.cell.direct[f.parameter], f.decimals_without_su, solved.rule)));
   const float sigma = solution.correction.correction_sigma;
   const std::int32_t ICORR = problem.settings.ICORR;
-  columns(split(ICORR > 0 ? with_su(zero_used(problem, solution), sigma, solution, kZeroDecimals)
-                          : shortest(zero_used(problem, solution))));
-  columns(ICORR < 0 ? split(with_su(solution.refinement.correction, sigma, solution))
+  columns(split(
+      ICORR > 0 ? with_su(zero_used(problem, solution), sigma, solution, solved.rule, kZeroDecimals)
+                : shortest(zero_used(problem, solution))));
+  columns(ICORR < 0 ? split(with_su(solution.refinement.correction, sigma, solution, solved.rule))
                     : std::pair<std::string, std::string>{});
   row += '\t';
   row += format_fixed(static_cast<double>(solution.table.fit.error_of_fit), 4);

@@ -11,6 +11,9 @@
 #include <string_view>
 
 #include "analysis/cell_uncertainty.hpp"
+#include "analysis/diagnostics.hpp"
+#include "analysis/figures_of_merit.hpp"
+#include "export/su_notation.hpp"
 #include "lattice/problem.hpp"
 #include "lattice/solve.hpp"
 
@@ -22,6 +25,10 @@ struct SolvedProblem {
   const Solution& solution;
   // The direct cell's figures; not read when the solution stopped.
   const analysis::CellUncertainty& cell;
+  SuRule rule = SuRule::rule_of_19;
+  // When given, the line ends with M20 (M_N) and the count of flagged reflections.
+  const analysis::Diagnostics* diagnostics = nullptr;
+  const analysis::FiguresOfMerit* figures = nullptr;
 };
 
 // Why a solution stopped, with its counts: "too few reflections (3 for 4 parameters)".

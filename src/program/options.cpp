@@ -1,5 +1,9 @@
 #include "program/options.hpp"
 
+#include <algorithm>  // for find
+#include <charconv>   // for from_chars
+#include <cmath>      // for isfinite
+
 #include "export/printable.hpp"
 #include "version.hpp"
 
@@ -28,6 +32,16 @@ std::optional<int> jobs_value(std::string_view text) {
     value = value * 10 + (c - '0');
     if (value > kMostJobs) return std::nullopt;
   }
+  return value;
+}
+
+// A finite number above 0, written in full ("2", "2.5", "1e1"); nothing else.
+std::optional<double> positive_number(std::string_view text) {
+  if (text.empty() || text.size() > 32) return std::nullopt;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || !(value > 0.0)) return std::nullopt;
   return value;
 }
 
@@ -68,6 +82,38 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
       break;
     case OptionId::no_screen:
       o.no_screen = true;
+      break;
+    case OptionId::cif:
+    case OptionId::json:
+      if (std::find(o.output_files.begin(), o.output_files.end(), option.id) ==
+          o.output_files.end())
+        o.output_files.push_back(option.id);
+      break;
+    case OptionId::su_rule:
+      if (value == "9" || value == "19" || value == "29") {
+        o.su_rule = value == "9" ? 9 : value == "19" ? 19 : 29;
+      } else {
+        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
+               " (19, 9 or 29)";
+      }
+      break;
+    case OptionId::flag_leverage:
+    case OptionId::flag_rstudent: {
+      const std::optional<double> limit = positive_number(value);
+      if (!limit)
+        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
+               " (a positive number)";
+      (option.id == OptionId::flag_leverage ? o.flag_leverage : o.flag_rstudent) = *limit;
+      break;
+    }
+    case OptionId::centring:
+      if (value.size() == 1 &&
+          std::string_view("PABCIFR").find(value[0]) != std::string_view::npos) {
+        o.centring = value[0];
+      } else {
+        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
+               " (P, A, B, C, I, F or R)";
+      }
       break;
     case OptionId::help:
       parsed.action = ParsedArguments::Action::help;

@@ -19,7 +19,22 @@
 namespace latfit::program {
 
 // A flag that asks for a file beside the reports is collected into Options::output_files.
-enum class OptionId { output_dir, jobs, format, quiet, strict, no_screen, help, version };
+enum class OptionId {
+  output_dir,
+  jobs,
+  format,
+  quiet,
+  strict,
+  no_screen,
+  cif,
+  json,
+  su_rule,
+  flag_leverage,
+  flag_rstudent,
+  centring,
+  help,
+  version
+};
 
 struct Option {
   OptionId id;
@@ -29,7 +44,7 @@ struct Option {
   std::string_view help;
 };
 
-inline constexpr std::array<Option, 8> kOptionTable = {{
+inline constexpr std::array<Option, 14> kOptionTable = {{
     {OptionId::output_dir, 'o', "output-dir", "DIR",
      "write the reports into DIR instead of beside each data file"},
     {OptionId::jobs, 'j', "jobs", "N",
@@ -42,6 +57,19 @@ inline constexpr std::array<Option, 8> kOptionTable = {{
      "stop a problem with warnings about its data before its reports are written (status 1)"},
     {OptionId::no_screen, '\0', "no-screen", "",
      "draw neither the start-up screen nor the progress line on a terminal"},
+    {OptionId::cif, '\0', "cif", "",
+     "write NAME.cif beside the reports for a run that ends normally (an older one is removed "
+     "otherwise)"},
+    {OptionId::json, '\0', "json", "", "write NAME.json beside the reports for every run"},
+    {OptionId::su_rule, '\0', "su-rule", "RULE",
+     "round the s.u.s of the summary line and the CIF by the rule of 19 (the default), 9 or 29"},
+    {OptionId::flag_leverage, '\0', "flag-leverage", "K",
+     "flag a reflection whose leverage is above K p/n (default 2)"},
+    {OptionId::flag_rstudent, '\0', "flag-rstudent", "R",
+     "flag a reflection whose externally studentized residual is beyond R (default 2)"},
+    {OptionId::centring, '\0', "centring", "LATTICE",
+     "count the calculated lines of the figures of merit for the lattice P (the default), A, B, "
+     "C, I, F or R (R: obverse, hexagonal axes, ISYM 7 only)"},
     {OptionId::help, 'h', "help", "", "print this help and exit"},
     {OptionId::version, '\0', "version", "", "print the version and exit"},
 }};
@@ -58,6 +86,10 @@ struct Options {
   bool quiet = false;
   bool strict = false;
   bool no_screen = false;
+  int su_rule = 19;            // 9, 19 or 29
+  double flag_leverage = 2.0;  // K of the leverage flag, K p / n
+  double flag_rstudent = 2.0;  // R of the residual flag
+  char centring = 'P';
   // The flags given that ask for a file beside the reports (see output_files.hpp).
   std::vector<OptionId> output_files;
 };

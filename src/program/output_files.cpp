@@ -1,13 +1,61 @@
 #include "program/output_files.hpp"
 
 #include <array>
+#include <nlohmann/json.hpp>
+
+#include "export/analysis_json.hpp"
+#include "export/cif_writer.hpp"
+#include "export/json_writer.hpp"
 
 namespace latfit::program {
 
 namespace {
 
-// The CIF, the JSON document and the HTML page come here, each with its flag.
-constexpr std::array<OutputFile, 0> kOutputFiles = {};
+// The block and file name: the data file's name without its folder and extension.
+std::string problem_name(const ProblemFiles& files) {
+  const std::string& full = files.full;
+  const std::size_t slash = full.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return full.substr(start, full.size() - 4 - start);
+}
+
+std::optional<std::string> cif_text(const ProblemResult& r) {
+  if (r.run.solution == nullptr || r.cell == nullptr) return std::nullopt;
+  const std::string name = problem_name(r.files);
+  const exporting::ExportInput input{name, r.files.data, r.run.reading->problem, *r.run.solution,
+                                     *r.cell};
+  const exporting::CifVerdict verdict = exporting::may_write_cif(input);
+  if (!verdict.allowed) {
+    if (r.messages != nullptr) r.messages->push_back("no CIF written: " + verdict.reason);
+    return std::nullopt;
+  }
+  return exporting::cif_document(input, r.su_rule);
+}
+
+std::optional<std::string> json_text(const ProblemResult& r) {
+  if (r.run.solution == nullptr) return std::nullopt;
+  const std::string name = problem_name(r.files);
+  const analysis::CellUncertainty none{};
+  const exporting::ExportInput input{name, r.files.data, r.run.reading->problem, *r.run.solution,
+                                     r.cell != nullptr ? *r.cell : none};
+  const nlohmann::ordered_json warnings = exporting::warnings_json(r.run.warnings);
+  nlohmann::ordered_json diagnostics, figures;
+  exporting::JsonExtras extras{&warnings, nullptr, nullptr};
+  if (r.diagnostics != nullptr) {
+    diagnostics = exporting::diagnostics_json(*r.diagnostics);
+    extras.diagnostics = &diagnostics;
+  }
+  if (r.figures != nullptr) {
+    figures = exporting::figures_of_merit_json(*r.figures);
+    extras.figures_of_merit = &figures;
+  }
+  return exporting::json_document(input, extras);
+}
+
+constexpr std::array<OutputFile, 2> kOutputFiles = {{
+    {OptionId::cif, ".cif", cif_text},
+    {OptionId::json, ".json", json_text},
+}};
 
 }  // namespace
 

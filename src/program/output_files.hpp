@@ -7,9 +7,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/cell_uncertainty.hpp"
+#include "analysis/diagnostics.hpp"
+#include "analysis/figures_of_merit.hpp"
 #include "driver/problem_run.hpp"
+#include "export/su_notation.hpp"
 #include "program/options.hpp"
 
 namespace latfit::program {
@@ -20,6 +24,12 @@ struct ProblemResult {
   const ProblemRun& run;
   // Of a solution that ended normally; null otherwise.
   const analysis::CellUncertainty* cell;
+  // Of a solution that reached its observation table; null otherwise.
+  const analysis::Diagnostics* diagnostics = nullptr;
+  const analysis::FiguresOfMerit* figures = nullptr;
+  exporting::SuRule su_rule = exporting::SuRule::rule_of_19;
+  // Where a writer says why a problem gets no file (shown on standard error).
+  std::vector<std::string>* messages = nullptr;
 };
 
 struct OutputFile {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "analysis/solution_analysis.hpp"
 #include "analysis/solution_tensor.hpp"
 #include "driver/run.hpp"
 #include "driver/side_file.hpp"
@@ -41,7 +42,7 @@ std::string warning_line(const std::string& shown, const DataWarning& warning) {
 
 ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
                           const ProblemRunOptions& options, OutputFormat format,
-                          std::span<const OutputFile> outputs) {
+                          std::span<const OutputFile> outputs, const Reporting& reporting) {
   ProblemLines lines;
   if (argument != paths.data && !exists(paths.data) && is_folder(argument)) {
     const std::string shown = exporting::printable(argument);
@@ -61,6 +62,8 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     lines.errors.push_back(paths.shown + ": " + note.substr(text == std::string::npos ? 0 : text));
   }
   std::optional<analysis::CellUncertainty> cell;
+  std::optional<analysis::Diagnostics> diagnostics;
+  std::optional<analysis::FiguresOfMerit> figures;
   if (!run.failure.empty()) {
     lines.errors.push_back(run.failure);
     lines.output = output_of(paths.shown, run.status, run.reason, format);
@@ -69,16 +72,36 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     const Solution& solution = *run.solution;
     if (succeeded(solution)) {
       cell = analysis::propagate_cell_uncertainty(analysis::refined_tensor(problem, solution));
+      diagnostics = analysis::diagnose(problem, solution, reporting.limits);
+      if (analysis::centring_fits(reporting.centring, problem.settings.ISYM)) {
+        figures = analysis::figures_of_merit(problem, solution, *diagnostics, reporting.centring);
+      } else {
+        lines.errors.push_back(paths.shown +
+                               ": warning: centring R applies only to hexagonal axes (ISYM 7); "
+                               "no figures of merit");
+      }
     } else {
       lines.errors.push_back(paths.shown + ": " + exporting::stop_reason(problem, solution));
     }
-    const exporting::SolvedProblem solved{problem, solution,
-                                          cell ? *cell : analysis::CellUncertainty{}};
+    const bool shown = reporting.diagnostics_on_summary;
+    const exporting::SolvedProblem solved{problem,
+                                          solution,
+                                          cell ? *cell : analysis::CellUncertainty{},
+                                          reporting.su_rule,
+                                          shown && diagnostics ? &*diagnostics : nullptr,
+                                          shown && figures ? &*figures : nullptr};
     lines.output = format == OutputFormat::tsv ? exporting::tsv_row(paths.shown, solved)
                                                : exporting::summary_line(paths.shown, solved);
   }
   // The files asked for besides the reports, once the reports are whole.
-  const ProblemResult result{paths, run, cell ? &*cell : nullptr};
+  std::vector<std::string> messages;
+  const ProblemResult result{paths,
+                             run,
+                             cell ? &*cell : nullptr,
+                             diagnostics ? &*diagnostics : nullptr,
+                             figures ? &*figures : nullptr,
+                             reporting.su_rule,
+                             &messages};
   for (const OutputFile& output : outputs) {
     const std::string path = output_path(paths, output.extension);
     try {
@@ -88,6 +111,7 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
       lines.errors.push_back(paths.shown + ": " + exporting::printable(failure.what()));
     }
   }
+  for (const std::string& message : messages) lines.errors.push_back(paths.shown + ": " + message);
   return lines;
 }
 

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/calculated_lines.hpp"
+#include "analysis/diagnostics.hpp"
 #include "driver/files.hpp"
 #include "driver/problem_run.hpp"
+#include "export/su_notation.hpp"
 #include "program/options.hpp"
 #include "program/output_files.hpp"
 
@@ -19,10 +22,21 @@ struct ProblemLines {
   std::string output;               // the summary line or TSV row, without its line end
 };
 
+// How the problem's figures are shown, beyond the reports.
+struct Reporting {
+  exporting::SuRule su_rule = exporting::SuRule::rule_of_19;
+  analysis::DiagnosticsLimits limits;
+  analysis::Centring centring = analysis::Centring::P;
+  // The diagnostics and figures of merit on the summary line (and in the files that hold
+  // them, whatever this says).
+  bool diagnostics_on_summary = true;
+};
+
 // `argument` is the PROBLEM as given: a missing data file whose argument names a folder is
 // told as a folder. `outputs` are the files asked for besides the reports.
 ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
                           const ProblemRunOptions& options, OutputFormat format,
-                          std::span<const OutputFile> outputs = {});
+                          std::span<const OutputFile> outputs = {},
+                          const Reporting& reporting = {});
 
 }  // namespace latfit::program

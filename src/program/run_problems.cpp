@@ -63,8 +63,15 @@ ProblemLines run_one(Environment& environment, const std::string& argument,
                      const ProblemFiles& paths, const ProblemRunOptions& run_options,
                      const Options& options) {
   try {
+    Reporting reporting;
+    reporting.su_rule = options.su_rule == 9    ? exporting::SuRule::rule_of_9
+                        : options.su_rule == 29 ? exporting::SuRule::rule_of_29
+                                                : exporting::SuRule::rule_of_19;
+    reporting.limits = {options.flag_leverage, options.flag_rstudent};
+    reporting.centring =
+        analysis::centring_from_letter(options.centring).value_or(analysis::Centring::P);
     return run_and_tell(environment.files, argument, paths, run_options, options.format,
-                        asked_for(options));
+                        asked_for(options), reporting);
   } catch (const std::exception& failure) {
     // Not a path of the run (memory exhausted): this problem fails, the others go on.
     const std::string reason = std::string("internal error: ") + failure.what();

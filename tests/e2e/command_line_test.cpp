@@ -100,7 +100,7 @@ TEST(CommandLine, ThreeProblemsOnThreeThreadsEqualThreeSingleRuns) {
   }
   EXPECT_EQ(lines_of(all.output)[0],
             "CUBIC.KVI  cubic  12 refl  a=5.64014(10) Å  V=179.419(10) Å³  zero=0.0486(16)°  "
-            "fit 0.0246");
+            "fit 0.0246  M12=731.1  2 flagged");
 }
 
 TEST(CommandLine, TheStatusOfAMixedSetIsTheLargestAndEveryProblemRuns) {
