@@ -10,8 +10,8 @@
 
 #include "bindings.hpp"
 #include "lattice/data_file.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 #include "result_object.hpp"
 #include "solve_threads.hpp"
 
@@ -27,8 +27,8 @@ ModuleTypes* types = nullptr;
 py::tuple read_data(const py::bytes& data, const std::string& name) {
   auto reading = std::make_unique<DataFileReading>();
   {
-    report::TextSource source{std::string_view(data)};
-    report::LineReader lines(name, source);
+    records::TextSource source{std::string_view(data)};
+    records::LineReader lines(name, source);
     *reading = read_data_file(lines);
   }
   if (reading->failure) return py::make_tuple(py::none(), *reading->failure);

@@ -18,8 +18,8 @@
 
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 
 namespace {
 
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  latfit::report::TextSource source(bytes);
-  latfit::report::LineReader lines(argv[1], source);
+  latfit::records::TextSource source(bytes);
+  latfit::records::LineReader lines(argv[1], source);
   const latfit::DataFileReading reading = latfit::read_data_file(lines);
   if (reading.failure) {
     std::printf("failure %s\n", reading.failure->c_str());

@@ -20,8 +20,8 @@
 #include "export/json_writer.hpp"
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 
 namespace fs = std::filesystem;
 using namespace latfit;
@@ -42,8 +42,8 @@ void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 Problem read_problem(const std::string& name, const std::string& text) {
-  report::TextSource source(text);
-  report::LineReader lines(name, source);
+  records::TextSource source(text);
+  records::LineReader lines(name, source);
   return read_data_file(lines).problem;
 }
 
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
       if (entry.path().extension() != ".KVI") continue;
       const std::string text = read_file(entry.path());
       const std::string name = entry.path().stem().string();
-      report::TextSource source(text);
-      report::LineReader lines(name, source);
+      records::TextSource source(text);
+      records::LineReader lines(name, source);
       const DataFileReading reading = read_data_file(lines);
       if (reading.failure) continue;  // the run ends at the file layer's failure
       Case c{name, reading.problem, first_line(text), {}, true};

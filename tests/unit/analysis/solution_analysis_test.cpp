@@ -8,8 +8,8 @@
 
 #include "analysis/d_spacing.hpp"
 #include "lattice/data_file.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit::analysis {
 namespace {
@@ -18,8 +18,8 @@ Problem golden_problem(const std::string& path) {
   std::ifstream in(std::string(LATFIT_TEST_DATA) + "/golden/" + path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  report::TextSource source(text.str());
-  report::LineReader lines(path, source);
+  records::TextSource source(text.str());
+  records::LineReader lines(path, source);
   return read_data_file(lines).problem;
 }
 

@@ -11,8 +11,8 @@
 #include "export/export_input.hpp"
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit::exporting::testing {
 
@@ -25,8 +25,8 @@ inline std::string test_file(const std::string& path) {
 }
 
 inline Problem problem_of(const std::string& kvi) {
-  report::TextSource source(kvi);
-  report::LineReader lines("TEST.KVI", source);
+  records::TextSource source(kvi);
+  records::LineReader lines("TEST.KVI", source);
   return read_data_file(lines).problem;
 }
 
