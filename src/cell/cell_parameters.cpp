@@ -26,7 +26,7 @@ constexpr const char* kAngle[3] = {"cell angle 12", "cell angle 13", "cell angle
 
 }  // namespace
 
-CellParameters cell_parameters(Tencom& tencom, report::Channel& screen) {
+CellParameters cell_parameters(Tencom& tencom, records::Channel& screen) {
   CellParameters cell;
   const auto g = [&](int k) { return tencom.par(k); };
   const auto V = [&](int i, int j) { return tencom.anorm(i, j); };

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "cell/tencom.hpp"
-#include "report/channel.hpp"
+#include "records/channel.hpp"
 
 namespace latfit {
 
@@ -34,6 +34,6 @@ struct CellParameters {
 // which stay unchanged. Writes the tensor's correlation matrix into rows 1-6 of ANORM
 // columns 7-12 and the cell's derivatives into DERIV. Bad arguments of square root and arc
 // cosine are reported on `screen`.
-CellParameters cell_parameters(Tencom& tencom, report::Channel& screen);
+CellParameters cell_parameters(Tencom& tencom, records::Channel& screen);
 
 }  // namespace latfit

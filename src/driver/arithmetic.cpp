@@ -12,7 +12,7 @@ namespace {
 constexpr float kHalfPi = 1.57079633f;
 constexpr float kPi = 3.14159265f;
 
-[[gnu::cold]] void report_bad_argument(report::Channel& screen, const char* function, float x,
+[[gnu::cold]] void report_bad_argument(records::Channel& screen, const char* function, float x,
                                        const char* reason, const char* result,
                                        std::string_view what, int number) {
   char value[32];
@@ -40,7 +40,7 @@ constexpr float kPi = 3.14159265f;
 
 }  // namespace
 
-float checked_sqrt(float x, report::Channel& screen, std::string_view what, int number) {
+float checked_sqrt(float x, records::Channel& screen, std::string_view what, int number) {
   if (x >= 0.0f && x <= std::numeric_limits<float>::max()) return std::sqrt(x);
   if (std::isnan(x)) {
     report_bad_argument(screen, "SQRT", x, "IS UNDEFINED", "UNDEFINED", what, number);
@@ -54,7 +54,7 @@ float checked_sqrt(float x, report::Channel& screen, std::string_view what, int 
   return std::numeric_limits<float>::quiet_NaN();
 }
 
-float checked_asin(float x, report::Channel& screen, std::string_view what, int number) {
+float checked_asin(float x, records::Channel& screen, std::string_view what, int number) {
   if (x >= -1.0f && x <= 1.0f) return static_cast<float>(std::asin(static_cast<double>(x)));
   if (std::isnan(x)) {
     report_bad_argument(screen, "ASIN", x, "IS UNDEFINED", "UNDEFINED", what, number);
@@ -65,7 +65,7 @@ float checked_asin(float x, report::Channel& screen, std::string_view what, int 
   return x > 0.0f ? kHalfPi : -kHalfPi;
 }
 
-float checked_acos(float x, report::Channel& screen, std::string_view what, int number) {
+float checked_acos(float x, records::Channel& screen, std::string_view what, int number) {
   if (x >= -1.0f && x <= 1.0f) return static_cast<float>(std::acos(static_cast<double>(x)));
   if (std::isnan(x)) {
     report_bad_argument(screen, "ACOS", x, "IS UNDEFINED", "UNDEFINED", what, number);

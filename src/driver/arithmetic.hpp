@@ -7,7 +7,7 @@
 #include <cmath>  // for sin
 #include <string_view>
 
-#include "report/channel.hpp"
+#include "records/channel.hpp"
 
 namespace latfit {
 
@@ -21,10 +21,10 @@ inline float sin_rounded(float x) {
 }
 
 // sqrt(0) = 0; negative or NaN: report, NaN; +infinity: report, +infinity.
-float checked_sqrt(float x, report::Channel& screen, std::string_view what, int number = 0);
+float checked_sqrt(float x, records::Channel& screen, std::string_view what, int number = 0);
 // Beyond +-1: report, +-pi/2 by the sign of x; NaN: report, NaN.
-float checked_asin(float x, report::Channel& screen, std::string_view what, int number = 0);
+float checked_asin(float x, records::Channel& screen, std::string_view what, int number = 0);
 // Above 1: report, 0; below -1: report, pi; NaN: report, NaN.
-float checked_acos(float x, report::Channel& screen, std::string_view what, int number = 0);
+float checked_acos(float x, records::Channel& screen, std::string_view what, int number = 0);
 
 }  // namespace latfit

@@ -2,9 +2,9 @@
 
 namespace latfit {
 
-void abort_run(Channels& channels, const report::FormatView& message,
-               std::initializer_list<report::Item> items, AbortMessage where) {
-  const std::string records = report::render(message, items);
+void abort_run(Channels& channels, const format::FormatView& message,
+               std::initializer_list<format::Item> items, AbortMessage where) {
+  const std::string records = format::render(message, items);
   channels.full.put(records);
   if (where == AbortMessage::full_report_and_screen) {
     channels.console.cls();

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "report/channel.hpp"
-#include "report/format.hpp"
+#include "format/format.hpp"
+#include "records/channel.hpp"
 
 namespace latfit {
 
 struct Channels {
-  report::Channel& full;    // <name>.KVO
-  report::Channel& brief;   // <name>.KVR, the short report
-  report::Channel& screen;  // text lines of the screen channel (standard error)
+  records::Channel& full;    // <name>.KVO
+  records::Channel& brief;   // <name>.KVR, the short report
+  records::Channel& screen;  // text lines of the screen channel (standard error)
   console::Console& console;
   // When set, the abort messages are kept here too, to be shown again after the run.
   std::string* fatal_messages = nullptr;
@@ -26,8 +26,8 @@ struct RunAborted {};
 
 enum class AbortMessage { full_report_and_screen, full_report_only };
 
-[[noreturn]] void abort_run(Channels& channels, const report::FormatView& message,
-                            std::initializer_list<report::Item> items,
+[[noreturn]] void abort_run(Channels& channels, const format::FormatView& message,
+                            std::initializer_list<format::Item> items,
                             AbortMessage where = AbortMessage::full_report_and_screen);
 
 }  // namespace latfit

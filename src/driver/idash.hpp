@@ -3,14 +3,14 @@
 
 #include <array>
 
-#include "report/format.hpp"
+#include "format/format.hpp"
 
 namespace latfit {
 
-inline constexpr report::Word kDashWord{0x2d2d2d2d};  // "----"
+inline constexpr format::Word kDashWord{0x2d2d2d2d};  // "----"
 
-inline constexpr std::array<report::Word, 33> IDASH = [] {
-  std::array<report::Word, 33> rule{};
+inline constexpr std::array<format::Word, 33> IDASH = [] {
+  std::array<format::Word, 33> rule{};
   rule.fill(kDashWord);
   return rule;
 }();

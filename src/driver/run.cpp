@@ -10,13 +10,14 @@
 #include "driver/idash.hpp"
 #include "driver/run_screen.hpp"
 #include "driver/startup_screen.hpp"
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
 #include "input/data_file.hpp"
 #include "input/problem.hpp"
+#include "records/failure.hpp"
+#include "records/line_reader.hpp"
 #include "refine/crystal_systems.hpp"
 #include "refine/refinement.hpp"
-#include "report/compiled_format.hpp"
-#include "report/failure.hpp"
-#include "report/line_reader.hpp"
 #include "results/correction_statistics.hpp"
 #include "results/direct_cell.hpp"
 #include "results/fit.hpp"
@@ -24,7 +25,7 @@
 
 namespace latfit {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
@@ -45,7 +46,7 @@ struct RunData {
   std::int32_t headings_written = 0;
 };
 
-void compute(report::LineReader& input, Channels& channels, RunData& run) {
+void compute(records::LineReader& input, Channels& channels, RunData& run) {
   read_data_file(input, channels, run.control, run.constraints, run.reflections);
   refine(run.control, run.constraints, run.reflections, channels, run.tencom, run.refinement);
   write_observation_table(run.control, run.reflections, run.refinement, run.tencom, channels,
@@ -54,9 +55,9 @@ void compute(report::LineReader& input, Channels& channels, RunData& run) {
   write_cells(run.fit, channels, run.tencom);
 
   static constexpr auto& kNormalEnd = "(1X,33A4/1X,10HNORMAL END)"_fmt;
-  std::array<report::Item, 33> rule;
+  std::array<format::Item, 33> rule;
   for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = IDASH[i];
-  report::write(channels.full, kNormalEnd, rule);
+  format::write(channels.full, kNormalEnd, rule);
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ int run_latfit(Files& files, RunScreen& screen) {
     try {
       if (full) full->flush();
       if (brief) brief->flush();
-    } catch (const report::FileLayerError&) {
+    } catch (const records::FileLayerError&) {
     }
     screen.dump();
     screen.leave(failure_report);
@@ -96,9 +97,9 @@ int run_latfit(Files& files, RunScreen& screen) {
         screen.fatal_messages() += show_error_screen(console);
         return common_exit(kAborted);
       }
-      report::LineReader memory("darvelo.mem", *memory_file);
+      records::LineReader memory("darvelo.mem", *memory_file);
       static constexpr auto& kName = "(a40)"_fmt;
-      report::read(memory, kName, {std::span<char>(pname)}, false);
+      format::read(memory, kName, {std::span<char>(pname)}, false);
     }
     show_problem_name(console, pname);
 
@@ -108,7 +109,7 @@ int run_latfit(Files& files, RunScreen& screen) {
       screen.fatal_messages() += show_error_screen(console);
       return common_exit(kAborted);
     }
-    report::LineReader input(name + ".KVI", *input_file);
+    records::LineReader input(name + ".KVI", *input_file);
     full = files.report(name + ".KVO");
     brief = files.report(name + ".KVR");
 
@@ -120,7 +121,7 @@ int run_latfit(Files& files, RunScreen& screen) {
       return common_exit(kAborted);
     }
     return common_exit(kNormalEnd);
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     return end_at_once(std::string(failure.what()) + "\r\n");
   } catch (const std::exception& failure) {
     // Not a path of the run (memory exhausted, a fault of the program): it still must not

@@ -4,12 +4,13 @@
 #include <limits>
 #include <string_view>
 
-#include "report/compiled_format.hpp"
-#include "report/format.hpp"
+#include "format/compiled_format.hpp"
+#include "format/format.hpp"
+#include "format/write.hpp"
 
 namespace latfit {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
@@ -18,7 +19,7 @@ void write_header(const Control& control, Channels& channels) {
       "(1X,28HLATTICE CONSTANT REFINEMENT./17H THE SYMMETRY IS ,3A4/18H THE WAVELENGTH IS,"
       "F10.5,27H ANGSTROM WITH AN E.S.D. OF,F10.5)"_fmt;
   const std::size_t name = 3 * static_cast<std::size_t>(control.ISYM - 1);
-  report::write(channels.full, kHeader,
+  format::write(channels.full, kHeader,
                 {SYMNAM[name], SYMNAM[name + 1], SYMNAM[name + 2], control.WAVEL, control.SWAVEL});
 }
 
@@ -28,22 +29,22 @@ void write_correction_line(const Control& control, Channels& channels) {
       "REFINED. (ICORR = -1))"_fmt;
   static constexpr auto& kZeroCorrection =
       "(1X,51H2-THETA-ZERO TO BE REFINED WITH A STARTING VALUE OF,F7.3)"_fmt;
-  if (control.ICORR < 0) report::write(channels.full, kQCorrection, {});
-  if (control.ICORR > 0) report::write(channels.full, kZeroCorrection, {control.ZERO2T});
+  if (control.ICORR < 0) format::write(channels.full, kQCorrection, {});
+  if (control.ICORR > 0) format::write(channels.full, kZeroCorrection, {control.ZERO2T});
 }
 
 }  // namespace
 
-void read_data_file(report::LineReader& in, Channels& channels, Control& control,
+void read_data_file(records::LineReader& in, Channels& channels, Control& control,
                     Constraints& constraints, Reflections& reflections) {
   static constexpr auto& kTitle = "(A80)"_fmt;
-  report::read(in, kTitle, {std::span<char>(control.TITLE)}, false);
+  format::read(in, kTitle, {std::span<char>(control.TITLE)}, false);
   const std::string_view title(control.TITLE.data(), control.TITLE.size());
-  report::write(channels.full, kTitle, {title});
-  report::write(channels.brief, kTitle, {title});
+  format::write(channels.full, kTitle, {title});
+  format::write(channels.brief, kTitle, {title});
 
   static constexpr auto& kControl = "(2I5,3F10.5)"_fmt;
-  report::read(in, kControl,
+  format::read(in, kControl,
                {&control.ICORR, &control.ISYM, &control.WAVEL, &control.SWAVEL, &control.ZERO2T},
                false);
   control.NCYC = 1;
@@ -66,15 +67,15 @@ void read_data_file(report::LineReader& in, Channels& channels, Control& control
   reflections.NREF = 0;
   for (;;) {
     float h = 0.0f, k = 0.0f, l = 0.0f, two_theta = 0.0f, esd = 0.0f, lambda = 0.0f;
-    if (report::read(in, kCard, {&h, &k, &l, &two_theta, &esd, &lambda}, true) ==
-        report::ReadOutcome::end_of_file)
+    if (format::read(in, kCard, {&h, &k, &l, &two_theta, &esd, &lambda}, true) ==
+        format::ReadOutcome::end_of_file)
       break;
     if (two_theta <= 0.0f) continue;  // a card without an angle leaves no trace
     // The count is a 32-bit integer; it stops at its largest value rather than overflow.
     if (accepted < std::numeric_limits<std::int32_t>::max()) ++accepted;
     if (accepted > MAXREF) {
       if (!capacity_reported) {
-        report::write(channels.full, kCapacity, {MAXREF});
+        format::write(channels.full, kCapacity, {MAXREF});
         capacity_reported = true;
       }
       continue;
@@ -86,7 +87,7 @@ void read_data_file(report::LineReader& in, Channels& channels, Control& control
     reflections.QFAC[i] = lambda > 0.0f ? 4.0f / (lambda * lambda) : control.QFAC0;
   }
   static constexpr auto& kCount = "(1X,I4,17H REFLECTIONS READ)"_fmt;
-  report::write(channels.full, kCount, {accepted});
+  format::write(channels.full, kCount, {accepted});
   reflections.NREF = std::min(accepted, MAXREF);
 }
 

@@ -6,9 +6,9 @@ namespace latfit {
 
 namespace {
 
-constexpr report::Word word(const char (&text)[5]) {
+constexpr format::Word word(const char (&text)[5]) {
   // Bytes in storage order, lowest first.
-  return report::Word{static_cast<std::int32_t>(
+  return format::Word{static_cast<std::int32_t>(
       static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
       static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
       static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
@@ -51,7 +51,7 @@ const std::array<float, 45> CFACT = {
     1.0f, 1.0f, 1.0f, 1.0f, 0.0f,
     1.0f, 1.0f, 0.0f, 0.0f, 0.0f,
 };
-const std::array<report::Word, 27> SYMNAM = {
+const std::array<format::Word, 27> SYMNAM = {
     word("TRIC"), word("LINI"), word("C   "),
     word("MONO"), word("CLIN"), word("IC-C"),
     word("MONO"), word("CLIN"), word("IC-B"),

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "report/format.hpp"
+#include "format/format.hpp"
 
 namespace latfit {
 
@@ -21,7 +21,7 @@ extern const std::array<std::int32_t, 45> IDEPT;
 extern const std::array<std::int32_t, 45> IGOVT;
 extern const std::array<float, 45> CFACT;
 // Nine 12-character names as 27 four-character words, three per system.
-extern const std::array<report::Word, 27> SYMNAM;
+extern const std::array<format::Word, 27> SYMNAM;
 
 // The constraint list of an accepted ISYM (1..9).
 Constraints select_constraints(std::int32_t isym);

@@ -3,13 +3,14 @@
 #include <cmath>  // for fabs
 
 #include "driver/arithmetic.hpp"
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
+#include "records/channel.hpp"
 #include "refine/invert.hpp"
-#include "report/channel.hpp"
-#include "report/compiled_format.hpp"
 
 namespace latfit {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
@@ -152,9 +153,9 @@ void refine(Control& control, const Constraints& constraints, const Reflections&
     const float dzero = tencom.par(7) / kPiOver360;
     control.ZERO2T = control.ZERO2T + dzero;
     const auto& rc = result.RCORR;
-    report::write(channels.full, kZeroFull,
+    format::write(channels.full, kZeroFull,
                   {dzero, control.ZERO2T, rc[0], rc[1], rc[2], rc[3], rc[4], rc[5]});
-    report::write(channels.brief, kZeroBrief, {dzero, control.ZERO2T});
+    format::write(channels.brief, kZeroBrief, {dzero, control.ZERO2T});
     control.NCYC -= 1;
     if (std::fabs(dzero) <= kZeroLimit) control.NCYC = 0;
   }

@@ -3,12 +3,13 @@
 #include <array>
 
 #include "driver/arithmetic.hpp"
-#include "report/channel.hpp"
-#include "report/compiled_format.hpp"
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
+#include "records/channel.hpp"
 
 namespace latfit {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
@@ -29,7 +30,7 @@ void widen_by_wavelength_error(const Control& control, Channels& channels, Tenco
       "STANDARD DEVIATIONS.)"_fmt;
 
   const float WLFAC = 2.0f * control.SWAVEL / control.WAVEL;
-  report::write(channels.full, kPercent, {100.0f * control.SWAVEL / control.WAVEL});
+  format::write(channels.full, kPercent, {100.0f * control.SWAVEL / control.WAVEL});
 
   std::array<float, 6> SIGRAT{};
   for (int k = 1; k <= 6; ++k) {
@@ -71,10 +72,10 @@ void write_correction_statistics(const Control& control, const Refinement& refin
       checked_sqrt(tencom.anorm(7, 7), channels.screen, "VARIANCE OF THE CORRECTION PARAMETER");
   if (control.ICORR > 0) {
     SIGCOR = SIGCOR / kPiOver360;  // x7 is pi/360 per degree of zero
-    report::write(channels.full, kZeroEsd, {SIGCOR});
+    format::write(channels.full, kZeroEsd, {SIGCOR});
   } else if (control.ICORR < 0) {
     const auto& r = refinement.RCORR;
-    report::write(channels.full, kCoefficient,
+    format::write(channels.full, kCoefficient,
                   {tencom.par(7), SIGCOR, r[0], r[1], r[2], r[3], r[4], r[5]});
   }
 

@@ -6,22 +6,23 @@
 #include "cell/direct_tensor.hpp"
 #include "cell/metric.hpp"
 #include "driver/idash.hpp"
-#include "report/channel.hpp"
-#include "report/compiled_format.hpp"
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
+#include "records/channel.hpp"
 
 namespace latfit {
 
-using namespace report::literals;
+using namespace format::literals;
 
 void write_cells(Fit& fit, Channels& channels, Tencom& tencom) {
   static constexpr auto& kReciprocalHeading = "(1H ,33A4/20HRECIPROCAL ELEMENTS.)"_fmt;
   static constexpr auto& kSingular =
       "(1X,63HRECIPROCAL METRIC TENSOR IS A SINGULAR MATRIX. CHECK YOUR DATA.)"_fmt;
   static constexpr auto& kDirectHeading = "(33A4/16HDIRECT ELEMENTS.)"_fmt;
-  std::array<report::Item, 33> rule;
+  std::array<format::Item, 33> rule;
   for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = IDASH[i];
 
-  report::write(channels.full, kReciprocalHeading, rule);
+  format::write(channels.full, kReciprocalHeading, rule);
   tencom.IPOW1 = -2;
   tencom.IPOW2 = -1;
   METRIC(tencom, channels);
@@ -29,7 +30,7 @@ void write_cells(Fit& fit, Channels& channels, Tencom& tencom) {
   if (!direct_tensor(fit.GMAT, tencom))
     abort_run(channels, kSingular, {}, AbortMessage::full_report_only);
 
-  report::write(channels.full, kDirectHeading, rule);
+  format::write(channels.full, kDirectHeading, rule);
   tencom.IPOW1 = 2;
   tencom.IPOW2 = 1;
   METRIC(tencom, channels);

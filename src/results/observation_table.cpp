@@ -3,13 +3,14 @@
 #include <cmath>  // for fabs
 
 #include "driver/arithmetic.hpp"
-#include "report/channel.hpp"
-#include "report/compiled_format.hpp"
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
+#include "records/channel.hpp"
 #include "results/printed_index.hpp"
 
 namespace latfit {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
@@ -50,12 +51,12 @@ void write_observation_table(const Control& control, const Reflections& reflecti
   static constexpr auto& kBriefAverages =
       "(1H ,'average 2theta dif.   ',F10.5,/,' average 1(d*d) dif.   ',F10.5)"_fmt;
 
-  report::Channel& screen = channels.screen;
+  records::Channel& screen = channels.screen;
   fit.SUMWR = 0.0f;
   const float c = tencom.par(7);
 
-  report::write(channels.full, kFullIntro, {control.ZERO2T});
-  report::write(channels.brief, kBriefIntro, {control.ZERO2T});
+  format::write(channels.full, kFullIntro, {control.ZERO2T});
+  format::write(channels.brief, kBriefIntro, {control.ZERO2T});
 
   fill_gmat(tencom, fit);
   fit.SUMDTT = 0.0f;
@@ -92,19 +93,19 @@ void write_observation_table(const Control& control, const Reflections& reflecti
     fit.SUMWR = fit.SUMWR + (residual * residual) * refinement.wgt(i);
 
     if (headings_written < 1) {
-      report::write(channels.full, kFullHeadings, {});
-      report::write(channels.brief, kBriefHeadings, {});
-      report::write(channels.brief, kBriefHeadings2, {});
+      format::write(channels.full, kFullHeadings, {});
+      format::write(channels.brief, kBriefHeadings, {});
+      format::write(channels.brief, kBriefHeadings2, {});
       ++headings_written;
     }
 
     const float d_obs = 1.0f / checked_sqrt(refinement.qobs(i), screen, "Q-OBS FOR D-OBS", i);
     const float d_calc = 1.0f / checked_sqrt(q_calc, screen, "Q-CALC FOR D-CALC", i);
 
-    report::write(channels.full, kFullRow,
+    format::write(channels.full, kFullRow,
                   {h, k, l, reflections.ttobs(i), two_theta_true, two_theta_calc, delta,
                    reflections.sigtt(i), delta_over_sigma, d_obs, d_calc});
-    report::write(channels.brief, kBriefRow,
+    format::write(channels.brief, kBriefRow,
                   {h, k, l, reflections.ttobs(i), d_obs, two_theta_calc, d_calc, delta});
 
     fit.SUMDTT = fit.SUMDTT + delta;
@@ -120,9 +121,9 @@ void write_observation_table(const Control& control, const Reflections& reflecti
   fit.ERRFIT = checked_sqrt(fit.SUMWR, screen, "S**2 FOR ERROR OF FIT");
 
   const float nref = static_cast<float>(reflections.NREF);
-  report::write(channels.full, kFullFit, {fit.ERRFIT, fit.NDF});
-  report::write(channels.brief, kBriefFit, {fit.ERRFIT, fit.NDF});
-  report::write(channels.brief, kBriefAverages, {fit.SUMDTT / nref, fit.SUMDQ / nref});
+  format::write(channels.full, kFullFit, {fit.ERRFIT, fit.NDF});
+  format::write(channels.brief, kBriefFit, {fit.ERRFIT, fit.NDF});
+  format::write(channels.brief, kBriefAverages, {fit.SUMDTT / nref, fit.SUMDQ / nref});
 }
 
 }  // namespace latfit

@@ -13,7 +13,7 @@ namespace {
 
 TEST(CellParameters, CubicReciprocalCell) {
   Tencom t = cell_test::cubic_reciprocal();
-  report::StringChannel screen;
+  records::StringChannel screen;
   const CellParameters cell = cell_parameters(t, screen);
 
   for (int k = 1; k <= 3; ++k) {
@@ -47,7 +47,7 @@ TEST(CellParameters, LeavesTensorMatrixRowSevenAndLastColumnsUnchanged) {
     t.anorm(i, 14) = -2.0f;
   }
   const Tencom before = t;
-  report::StringChannel screen;
+  records::StringChannel screen;
   cell_parameters(t, screen);
 
   EXPECT_EQ(t.PAR, before.PAR);
@@ -62,7 +62,7 @@ TEST(CellParameters, LeavesTensorMatrixRowSevenAndLastColumnsUnchanged) {
 
 TEST(CellParameters, DirectMonoclinicCell) {
   Tencom t = cell_test::monoclinic_direct();
-  report::StringChannel screen;
+  records::StringChannel screen;
   const CellParameters cell = cell_parameters(t, screen);
 
   EXPECT_EQ(cell.vec(1), 5.0f);
@@ -87,7 +87,7 @@ TEST(CellParameters, CleansOnlyCosineCovariancesOfNoiseSize) {
   for (int k = 1; k <= 3; ++k) t.par(k) = 1.0f;
   t.par(4) = 0.5f;
   t.anorm(1, 2) = t.anorm(2, 1) = 4.0e-16f;
-  report::StringChannel screen;
+  records::StringChannel screen;
   const CellParameters cell = cell_parameters(t, screen);
   EXPECT_FLOAT_EQ(cell.vcv(1, 2), 1.0e-16f);
   EXPECT_FLOAT_EQ(cell.vcv(2, 1), 1.0e-16f);
@@ -108,7 +108,7 @@ TEST(CellParameters, NegativeVarianceGivesUndefinedEsdsAndClearedCorrelations) {
   Tencom t = cell_test::cubic_reciprocal();
   t.anorm(1, 2) = t.anorm(2, 1) = t.anorm(1, 3) = t.anorm(3, 1) = 0.0f;
   t.anorm(1, 1) = -1.0e-8f;
-  report::StringChannel screen;
+  records::StringChannel screen;
   const CellParameters cell = cell_parameters(t, screen);
 
   EXPECT_TRUE(std::isnan(cell.sigg(1)));
@@ -134,7 +134,7 @@ TEST(CellParameters, CosineBeyondOneGivesStraightAngleWithReport) {
     Tencom t;
     for (int k = 1; k <= 3; ++k) t.par(k) = 1.0f;
     t.par(4) = c.g12;
-    report::StringChannel screen;
+    records::StringChannel screen;
     const CellParameters cell = cell_parameters(t, screen);
     EXPECT_FLOAT_EQ(cell.vec(7), c.angle) << c.g12;
     EXPECT_NE(screen.text.find("ACOS"), std::string::npos) << c.g12;
@@ -176,7 +176,7 @@ float raw_cosine_variance(const Tencom& t) {
 
 TEST(CellParameters, HexagonalCosineNoiseIsZeroVariance) {
   Tencom t = hexagonal_direct();
-  report::StringChannel screen;
+  records::StringChannel screen;
   const CellParameters cell = cell_parameters(t, screen);
 
   // The fixture shows the fault: negative, and beyond the absolute bound.
@@ -196,7 +196,7 @@ TEST(CellParameters, ClearlyNegativeCosineVarianceStaysUndefined) {
   for (int k = 1; k <= 3; ++k) t.par(k) = 1.0f;
   t.par(4) = -0.5f;
   t.anorm(4, 4) = -1.0e-6f;
-  report::StringChannel screen;
+  records::StringChannel screen;
   const CellParameters cell = cell_parameters(t, screen);
   EXPECT_FLOAT_EQ(cell.vcv(4, 4), -1.0e-6f);
   EXPECT_TRUE(std::isnan(cell.sigv(4)));

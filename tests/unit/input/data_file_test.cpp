@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../support/step_channels.hpp"
-#include "report/failure.hpp"
+#include "records/failure.hpp"
 
 namespace latfit {
 namespace {
@@ -37,8 +37,8 @@ struct DataFile : testing::Test, support::StepChannels {
   Reflections reflections;
 
   void read(const std::string& text) {
-    report::TextSource in(text);
-    report::LineReader lines("TEST.KVI", in);
+    records::TextSource in(text);
+    records::LineReader lines("TEST.KVI", in);
     read_data_file(lines, channels, control, constraints, reflections);
   }
 };
@@ -161,7 +161,7 @@ TEST_F(DataFile, AFileEndingBeforeTheControlCardIsAFileLayerFailure) {
   try {
     read(crlf_lines({"ONLY A TITLE"}));
     FAIL() << "no failure";
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     EXPECT_NE(std::string(failure.what()).find("TEST.KVI"), std::string::npos) << failure.what();
   }
   EXPECT_EQ(full.text, padded("ONLY A TITLE") + "\r\n");
@@ -171,7 +171,7 @@ TEST_F(DataFile, AnUnreadableFieldIsAFileLayerFailureNamingIt) {
   try {
     read(crlf_lines({"T", "    0    9   1.54056", card("   1   1   1", "  12.3x")}));
     FAIL() << "no failure";
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     const std::string what = failure.what();
     EXPECT_NE(what.find("TEST.KVI"), std::string::npos) << what;
     EXPECT_NE(what.find("line 3"), std::string::npos) << what;

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "format/format.hpp"
 #include "refine/refinement.hpp"
-#include "report/format.hpp"
 #include "synthetic.hpp"
 
 namespace latfit {

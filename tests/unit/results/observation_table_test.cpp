@@ -272,7 +272,7 @@ TEST(ObservationTable, ZeroQPrintsInfiniteSpacingsWithoutReport) {
 
 TEST(ObservationTable, HeadingsOnceAndRowsAlternateBetweenReports) {
   // Records the order in which the two reports receive their statements.
-  struct Tagged : report::Channel {
+  struct Tagged : records::Channel {
     Tagged(char c, std::string& l) : tag(c), log(l) {}
     void put(std::string_view) override { log += tag; }
     char tag;
@@ -280,7 +280,7 @@ TEST(ObservationTable, HeadingsOnceAndRowsAlternateBetweenReports) {
   };
   std::string log;
   Tagged full('F', log), brief('B', log);
-  report::StringChannel screen;
+  records::StringChannel screen;
   console::Console console;
   Channels channels{full, brief, screen, console};
 

@@ -6,12 +6,12 @@
 
 #include "console/console.hpp"
 #include "driver/channels.hpp"
-#include "report/channel.hpp"
+#include "records/channel.hpp"
 
 namespace latfit::support {
 
 struct StepChannels {
-  report::StringChannel full, brief, screen;
+  records::StringChannel full, brief, screen;
   console::Console console;
   Channels channels{full, brief, screen, console};
 
