@@ -1,6 +1,6 @@
 #include "fields/exact_decimal.hpp"
 
-#include <bit>  // for bit_cast
+#include "fields/binary_float.hpp"
 
 namespace latfit::fields {
 
@@ -31,15 +31,8 @@ struct Big {
 
 Decimal exact_decimal(float x) {
   Decimal d;
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7fffffffU;
-  if (bits == 0) return d;
-  const std::uint32_t biased = bits >> 23;
-  std::uint32_t m = bits & 0x7fffffU;
-  int e = -149;
-  if (biased != 0) {
-    m |= 0x800000U;
-    e = static_cast<int>(biased) - 150;
-  }
+  auto [m, e] = binary_float(x);
+  if (m == 0) return d;
   while ((m & 1U) == 0) {
     m >>= 1;
     ++e;

@@ -18,8 +18,10 @@ FieldStatus read_integer(std::string_view field, std::int32_t& value);
 // optional exponent (E, e, D or d with an optionally signed integer, or a sign and an
 // integer). The decimal value is rounded once to the nearest float; beyond the float range
 // it is an infinity.
+//
+// read_real_full is the definition; read_real, which the cards are read with, reads a plain
+// field in one pass (fast_real.cpp) and hands any other to read_real_full.
 FieldStatus read_real(std::string_view field, std::int32_t implied, float& value);
-// The same without read_real's shortcut for plain fields, for tests.
 FieldStatus read_real_full(std::string_view field, std::int32_t implied, float& value);
 
 }  // namespace latfit::fields

@@ -3,7 +3,6 @@
 #include <cstring>    // for memset
 #include <stdexcept>  // for invalid_argument
 
-#include "fields/decimal_digits.hpp"
 #include "fields/output_fields.hpp"
 #include "format/format.hpp"
 #include "format/format_walk.hpp"
@@ -25,11 +24,7 @@ class RecordWriter {
   // Nothing moves left, so the position is always the end of the record and X appends.
   void skip(std::int32_t n) {
     emit(n, [n](char* p) {
-      if (n <= 16) {
-        fields::fill16(p, ' ');
-      } else {
-        std::memset(p, ' ', static_cast<std::size_t>(n));
-      }
+      std::memset(p, ' ', static_cast<std::size_t>(n));
       return p + n;
     });
   }
@@ -91,24 +86,23 @@ class RecordWriter {
  private:
   static constexpr std::int32_t kBlock = 1024;
 
-  // Writes `n` characters with put(p), which returns p + n and may write kFieldSlack bytes
-  // beyond: into the block while they fit, otherwise straight into the string.
+  // Writes `n` characters with put(p), which returns p + n: into the block while they fit,
+  // otherwise straight into the string.
   template <class Put>
   void emit(std::int32_t n, Put put) {
     if (n > block_ + kBlock - cursor_) return emit_after_flush(n, put);
     cursor_ = put(cursor_);
   }
 
-  // Out of line and cold: inlined, each kind of field carried its own copy of the flush and
-  // of the string's resizes, 10 KB of code in the walk that a run almost never executes.
+  // Out of line and cold: inlined, each kind of field would carry its own copy of the flush
+  // and of the string's resize, code in the walk that a run almost never executes.
   template <class Put>
   [[gnu::noinline, gnu::cold]] void emit_after_flush(std::int32_t n, Put put) {
     flush();
     if (n > kBlock) {
       const std::size_t start = out_.size();
-      out_.resize(start + static_cast<std::size_t>(n + fields::kFieldSlack));
-      put(out_.data() + start);
       out_.resize(start + static_cast<std::size_t>(n));
+      put(out_.data() + start);
       return;
     }
     cursor_ = put(cursor_);
@@ -131,7 +125,7 @@ class RecordWriter {
   std::string& out_;
   std::string_view description_;  // for messages
   std::span<const Item> items_;
-  char block_[kBlock + fields::kFieldSlack];
+  char block_[kBlock];
   char* cursor_ = block_;
 };
 

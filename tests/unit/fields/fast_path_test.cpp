@@ -1,7 +1,7 @@
-// The F and E fields' integer fast paths against the digits of the exact expansion, over
-// values chosen where a fault would show: exact halves at the last decimal shown, their
-// neighbours, the edge of nine significant digits, tiny and huge values, random bit patterns.
-// And the card reader's shortcut for plain fields against its full reader.
+// The F and E fields' fast paths against the digits of the exact expansion, over values
+// chosen where a fault would show: exact halves at the last decimal shown, their neighbours,
+// the edge of nine significant digits, tiny and huge values, random bit patterns. The card
+// reader's fast path for plain fields against its full reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,14 @@
 
 namespace latfit::fields {
 namespace {
+
+// A field written into a string of exactly its width.
+template <class Put, class... Args>
+std::string written(Put put, std::int32_t width, Args... args) {
+  std::string out(static_cast<std::size_t>(width), '#');
+  put(out.data(), width, args...);
+  return out;
+}
 
 // The field as the exact expansion lays it out: at most nine significant digits, rounded
 // at the last decimal shown, an exact half dropped.
@@ -94,8 +102,7 @@ TEST(RenderFixed, AgreesWithTheExactDigits) {
   int failures = 0;
   for (const auto& [width, digits] : fields) {
     for (const float x : values) {
-      std::string got;
-      append_field(got, put_fixed, width, digits, x);
+      const std::string got = written(put_fixed, width, digits, x);
       const std::string want = from_exact_digits(width, digits, x);
       if (got != want && ++failures <= 20) {
         ADD_FAILURE() << "F" << width << "." << digits << " of " << std::hexfloat << x << ": got \""
@@ -104,18 +111,6 @@ TEST(RenderFixed, AgreesWithTheExactDigits) {
     }
   }
   EXPECT_EQ(failures, 0);
-}
-
-TEST(RenderFixed, LeavesTheBytesBeforeTheFieldAlone) {
-  // The short path's whole-word stores run past the field's end, never before its start.
-  for (const float x : {0.0f, -1.5f, 12345.678f, 0.001f, -99999.9f, 1.0e9f}) {
-    for (std::int32_t width = 1; width <= 16; ++width) {
-      char buffer[8 + 16 + kFieldSlack];
-      std::fill(std::begin(buffer), std::end(buffer), '#');
-      put_fixed(buffer + 8, width, std::min(width - 1, 3), x);
-      EXPECT_EQ(std::string(buffer, 8), "########") << width << " " << x;
-    }
-  }
 }
 
 TEST(ReadReal, PlainFieldsReadAsTheFullReaderReadsThem) {
@@ -162,9 +157,8 @@ TEST(RenderExponent, FastPathAgreesWithTheExactDigits) {
   int failures = 0;
   for (const auto& [width, digits] : fields) {
     for (const float x : values) {
-      std::string got, want;
-      append_field(got, put_exponent, width, digits, x);
-      append_field(want, put_exponent_exact, width, digits, x);
+      const std::string got = written(put_exponent, width, digits, x);
+      const std::string want = written(put_exponent_exact, width, digits, x);
       if (got != want && ++failures <= 20) {
         ADD_FAILURE() << "E" << width << "." << digits << " of " << std::hexfloat << x << ": got \""
                       << got << "\", want \"" << want << "\"";

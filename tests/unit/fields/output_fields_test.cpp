@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>  // for pair
 
 namespace latfit::fields {
 namespace {
@@ -25,17 +26,17 @@ Element element_of(const char* text) {
   return e;
 }
 
-// One field written on its own.
+// One field written on its own, into a string of exactly its width.
 std::string field(const char* element, float x) {
   const Element e = element_of(element);
-  std::string out;
-  if (e.kind == 'F') append_field(out, put_fixed, e.width, e.digits, x);
-  if (e.kind == 'E') append_field(out, put_exponent, e.width, e.digits, x);
+  std::string out(static_cast<std::size_t>(e.width), '#');
+  (e.kind == 'F' ? put_fixed : put_exponent)(out.data(), e.width, e.digits, x);
   return out;
 }
 std::string field(const char* element, std::int32_t value) {
-  std::string out;
-  append_field(out, put_integer, element_of(element).width, value);
+  const Element e = element_of(element);
+  std::string out(static_cast<std::size_t>(e.width), '#');
+  put_integer(out.data(), e.width, value);
   return out;
 }
 std::string field(const char* element, std::string_view text) {
@@ -178,6 +179,42 @@ TEST(RenderChars, WidthAgainstLength) {
   EXPECT_EQ(field("A2", "ABCD"sv), "AB");
   EXPECT_EQ(field("A", "XYZ"sv), "XYZ");
   EXPECT_EQ(field("A80", std::string_view("TITLE ", 6)).size(), 80u);
+}
+
+TEST(OutputFields, EachWritesExactlyItsWidth) {
+  // Guard bytes on both sides of the field stay as they were; every byte of the field is
+  // written, and the end returned is the field's.
+  constexpr std::size_t kGuard = 16;
+  const std::string guard(kGuard, '#');
+  const auto in_guards = [&](std::int32_t width, auto put) {
+    std::string buffer(2 * kGuard + static_cast<std::size_t>(width), '#');
+    const char* end = put(buffer.data() + kGuard);
+    return buffer.substr(0, kGuard) == guard && buffer.substr(buffer.size() - kGuard) == guard &&
+           buffer.find('#', kGuard) == kGuard + static_cast<std::size_t>(width) &&
+           end == buffer.data() + kGuard + width;
+  };
+  using Put = char* (*)(char*, std::int32_t, std::int32_t, float);
+  const std::pair<const char*, Put> reals[] = {{"F", put_fixed},
+                                               {"E", put_exponent},
+                                               {"exact F", put_fixed_exact},
+                                               {"exact E", put_exponent_exact}};
+  const float inf = std::numeric_limits<float>::infinity();
+  for (std::int32_t width = 1; width <= 24; ++width) {
+    for (const float x : {0.0f, -1.5f, 12345.678f, 0.001f, -99999.9f, 1.0e9f, 3.0e38f, -1.0e-40f,
+                          inf, std::numeric_limits<float>::quiet_NaN()}) {
+      for (const std::int32_t digits : {0, 1, 3, 7, 9, 12}) {
+        for (const auto& [name, put] : reals) {
+          EXPECT_TRUE(in_guards(width, [&](char* out) { return put(out, width, digits, x); }))
+              << name << width << "." << digits << " of " << x;
+        }
+      }
+    }
+    for (const std::int32_t value :
+         {0, 7, -7, 42, -100, 12345678, std::numeric_limits<int>::min()}) {
+      EXPECT_TRUE(in_guards(width, [&](char* out) { return put_integer(out, width, value); }))
+          << "I" << width << " of " << value;
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
+// Iw and Fw.d input fields to their values: the definition of both readers.
+#include "fields/input_numbers.hpp"
+
 #include <charconv>  // for to_chars
 #include <cstdlib>   // for strtof
-
-#include "fields/input_numbers.hpp"
 
 namespace latfit::fields {
 
@@ -19,56 +20,15 @@ constexpr int kSignificantDigits = 18;
 // Exponents are saturated here: far beyond what changes a float, far from overflow.
 constexpr std::int64_t kExponentLimit = 100000;
 
-// mantissa · 10^exponent, rounded once.
+// mantissa · 10^exponent, rounded once to the nearest float. "DIGITSeEXP" has no decimal
+// point, so the locale cannot change how strtof reads it.
 float nearest_float(std::uint64_t mantissa, std::int64_t exponent) {
-  // Both operands exact in a float, one correctly rounded operation.
-  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  if (mantissa < (std::uint64_t{1} << 24) && exponent >= -10 && exponent <= 10) {
-    const auto m = static_cast<float>(mantissa);
-    return exponent >= 0 ? m * kPowers[exponent] : m / kPowers[-exponent];
-  }
-  // "DIGITSeEXP" has no decimal point, so the locale cannot change how strtof reads it.
   char text[48];
   char* end = std::to_chars(text, text + 20, mantissa).ptr;
   *end++ = 'e';
   end = std::to_chars(end, text + sizeof text - 1, exponent).ptr;
   *end = '\0';
   return std::strtof(text, nullptr);
-}
-
-// The common field, taken apart in one pass: an optional sign, at most seven digits with at
-// most one point among them, then blanks only. The digits as an integer are below 2^24, so
-// the value is one correctly rounded operation, as in nearest_float. False for any other text
-// (which the full reader then takes, from the start).
-bool read_plain_real(std::string_view field, std::int32_t implied, float& value) {
-  std::size_t i = 0;
-  const std::size_t n = field.size();
-  const bool negative = field[0] == '-';
-  if (negative || field[0] == '+') ++i;
-  std::uint32_t mantissa = 0;
-  int digits = 0;
-  int after_point = -1;  // digits after the point; -1 without one
-  for (; i < n; ++i) {
-    const auto d = static_cast<unsigned>(field[i] - '0');
-    if (d < 10) {
-      mantissa = mantissa * 10 + d;
-      ++digits;
-      after_point += after_point >= 0 ? 1 : 0;
-    } else if (field[i] == '.' && after_point < 0) {
-      after_point = 0;
-    } else {
-      break;
-    }
-  }
-  while (i < n && field[i] == ' ') ++i;
-  const std::int32_t decimals = after_point >= 0 ? after_point : implied;
-  if (i != n || digits == 0 || digits > 7 || decimals < 0 || decimals > 10) return false;
-  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  const float magnitude = static_cast<float>(mantissa) / kPowers[decimals];
-  value = negative ? -magnitude : magnitude;
-  return true;
 }
 
 }  // namespace
@@ -102,13 +62,6 @@ FieldStatus read_integer(std::string_view field, std::int32_t& value) {
   if (too_large || magnitude > (negative ? kLimit : kLimit - 1)) return FieldStatus::out_of_range;
   value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
   return FieldStatus::ok;
-}
-
-FieldStatus read_real(std::string_view field, std::int32_t implied, float& value) {
-  std::size_t i = 0;
-  while (i < field.size() && field[i] == ' ') ++i;
-  if (i < field.size() && read_plain_real(field.substr(i), implied, value)) return FieldStatus::ok;
-  return read_real_full(field, implied, value);
 }
 
 FieldStatus read_real_full(std::string_view field, std::int32_t implied, float& value) {
