@@ -6,6 +6,7 @@
 #include <cstring>    // for memset
 
 #include "fields/binary_float.hpp"
+#include "fields/blanks.hpp"
 #include "fields/decimal_digits.hpp"
 #include "fields/field_layout.hpp"
 #include "fields/output_fields.hpp"
@@ -42,7 +43,9 @@ char* put_fixed(char* out, std::int32_t width, std::int32_t digits, float value)
     std::memset(out, '*', static_cast<std::size_t>(width));
     return end;
   }
-  // From the right: the fraction, the point, the integer part, the lead.
+  // Blanks over the whole field, then from the right the fraction, the point, the integer part
+  // and what leads it.
+  put_blanks(out, width);
   const auto scaled = static_cast<std::uint32_t>(q);
   const auto unit = static_cast<std::uint32_t>(kPowersOf10[digits]);
   char* p = put_digits_before(end, scaled % unit, digits);
@@ -50,7 +53,6 @@ char* put_fixed(char* out, std::int32_t width, std::int32_t digits, float value)
   p = put_digits_before(p, scaled / unit, integer_digits);
   if (lead.zero) *--p = '0';
   if (lead.sign) *--p = '-';
-  std::memset(out, ' ', static_cast<std::size_t>(lead.blanks));
   return end;
 }
 

@@ -1,5 +1,5 @@
 // The card reader's fast path for Fw.d: a plain field, which nearly every card field is, read
-// in one pass. read_real_full (read_number.cpp) is the definition; fuzz_fields and
+// in one pass. read_real_full (input_numbers.cpp) is the definition; fuzz_fields and
 // tests/unit/fields/fast_path_test.cpp hold this one to it.
 #include "fields/input_numbers.hpp"
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>  // for memset
 
+#include "fields/blanks.hpp"
+
 namespace latfit::fields {
 
 // A real shows at most this many significant digits; those after print as 0.
@@ -54,7 +56,7 @@ inline char* put_lead(char* out, std::int32_t width, std::int32_t length, bool b
     std::memset(out, '*', static_cast<std::size_t>(width));
     return nullptr;
   }
-  std::memset(out, ' ', static_cast<std::size_t>(lead.blanks));
+  put_blanks(out, lead.blanks);
   char* p = out + lead.blanks;
   if (lead.sign) *p++ = '-';
   if (lead.zero) *p++ = '0';

@@ -1,6 +1,7 @@
 // Iw and Aw fields: one way each, no rounding involved.
 #include <cstring>  // for memcpy, memset
 
+#include "fields/blanks.hpp"
 #include "fields/decimal_digits.hpp"
 #include "fields/output_fields.hpp"
 
@@ -16,9 +17,9 @@ char* put_integer(char* out, std::int32_t width, std::int32_t value) {
     std::memset(out, '*', static_cast<std::size_t>(width));
     return end;
   }
+  put_blanks(out, width);
   char* p = put_digits_before(end, magnitude, digits);
   if (negative) *--p = '-';
-  std::memset(out, ' ', static_cast<std::size_t>(p - out));
   return end;
 }
 
@@ -26,7 +27,7 @@ char* put_chars(char* out, std::int32_t width, std::string_view characters) {
   const std::size_t n = characters.size();
   const std::size_t w = width == 0 ? n : static_cast<std::size_t>(width);
   if (w > n) {
-    std::memset(out, ' ', w - n);
+    put_blanks(out, static_cast<std::int32_t>(w - n));
     if (n > 0) std::memcpy(out + (w - n), characters.data(), n);
   } else if (w > 0) {
     std::memcpy(out, characters.data(), w);

@@ -1,8 +1,8 @@
 // Output direction: records are built in a block on the stack and appended to the caller's
 // string a block at a time, or handed to a channel straight from the block.
-#include <cstring>    // for memset
 #include <stdexcept>  // for invalid_argument
 
+#include "fields/blanks.hpp"
 #include "fields/output_fields.hpp"
 #include "format/format.hpp"
 #include "format/format_walk.hpp"
@@ -24,7 +24,7 @@ class RecordWriter {
   // Nothing moves left, so the position is always the end of the record and X appends.
   void skip(std::int32_t n) {
     emit(n, [n](char* p) {
-      std::memset(p, ' ', static_cast<std::size_t>(n));
+      fields::put_blanks(p, n);
       return p + n;
     });
   }
