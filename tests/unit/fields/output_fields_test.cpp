@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>  // for pair
 
+#include "fields/blanks.hpp"
+
 namespace latfit::fields {
 namespace {
 
@@ -214,6 +216,16 @@ TEST(OutputFields, EachWritesExactlyItsWidth) {
       EXPECT_TRUE(in_guards(width, [&](char* out) { return put_integer(out, width, value); }))
           << "I" << width << " of " << value;
     }
+  }
+}
+
+TEST(OutputFields, BlankRunsOfAnyLength) {
+  for (std::int32_t n = 0; n <= 40; ++n) {
+    std::string buffer(static_cast<std::size_t>(n) + 16, '#');
+    put_blanks(buffer.data() + 8, n);
+    EXPECT_EQ(buffer, std::string(8, '#') + std::string(static_cast<std::size_t>(n), ' ') +
+                          std::string(8, '#'))
+        << n;
   }
 }
 
