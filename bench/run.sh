@@ -83,8 +83,8 @@ for r in range(1, rounds + 1):
     empty_ratios.append(latfit[-1] / empty[-1])
 ms = lambda v: f"{statistics.median(v) * 1e3:.3f} ms"
 print(f"trivial start-up: {ms(trivial)}   latfit whole run: {ms(latfit)}   (medians of {rounds} rounds of {runs} runs)")
-print(f"ratio latfit/trivial: {statistics.median(ratios):.2f} (rounds: {' '.join(f'{x:.2f}' for x in ratios)}); goal <= 1.3")
+print(f"ratio latfit/trivial: {statistics.median(ratios):.2f} (rounds: {' '.join(f'{x:.2f}' for x in ratios)}); goal <= 1.35")
 print(f"for comparison, an empty program: {ms(empty)}; ratio latfit/empty: {statistics.median(empty_ratios):.2f}")
 peak = int(sys.argv[3])
-print(f"latfit peak resident size: {peak} KiB ({peak / 1024:.2f} MiB; trivial {sys.argv[4]} KiB); goal < 4096 KiB")
+print(f"latfit peak resident size: {peak} KiB ({peak / 1024:.2f} MiB; trivial {sys.argv[4]} KiB); goal < 2048 KiB")
 PY
