@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "analysis/cell_uncertainty.hpp"
+#include "analysis/solution_analysis.hpp"
 #include "bindings.hpp"
-#include "cell_figures.hpp"
 #include "export/su_notation.hpp"
 #include "float32_figures.hpp"
 #include "lattice/crystal_system.hpp"
@@ -96,7 +96,7 @@ its s.u.s are propagated in double from them, as float64 and Python floats.)";
 const analysis::CellUncertainty& ResultObject::cells() const {
   if (!cells_)
     cells_ = std::make_unique<const analysis::CellUncertainty>(
-        analysis::propagate_cell_uncertainty(refined_tensor(*solved->problem, solved->solution)));
+        analysis::cell_uncertainty(*solved->problem, solved->solution));
   return *cells_;
 }
 

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "analysis/solution_analysis.hpp"
-#include "analysis/solution_tensor.hpp"
 #include "driver/run.hpp"
 #include "driver/side_file.hpp"
 #include "export/printable.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/solution_tensor.hpp"
+#include "analysis/solution_analysis.hpp"
 #include "export/printable.hpp"
 #include "lattice/data_file.hpp"
 #include "records/byte_source.hpp"

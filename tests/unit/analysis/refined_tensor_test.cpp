@@ -1,8 +1,6 @@
 // The propagation fed from a solved problem gives the cells of the full report: the values to
 // float rounding and, without a wavelength e.s.d. (where the report widens otherwise), the
 // e.s.d.s the run computes in single precision.
-#include "analysis/solution_tensor.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysis/solution_analysis.hpp"
 #include "lattice/data_file.hpp"
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
