@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,7 +48,13 @@ bool Sandbox::exists(const std::string& name) const {
   return std::filesystem::exists(dir_ / name);
 }
 
-RunResult Sandbox::run(const std::map<std::string, std::string>& env) const {
+RunResult Sandbox::run(const std::map<std::string, std::string>& env,
+                       const std::function<void()>& in_child) const {
+  return wait(start(env, in_child));
+}
+
+pid_t Sandbox::start(const std::map<std::string, std::string>& env,
+                     const std::function<void()>& in_child) const {
   const auto screen_path = dir_.string() + "/.screen";
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -60,9 +67,15 @@ RunResult Sandbox::run(const std::map<std::string, std::string>& env) const {
     dup2(nul, 1);
     dup2(err, 2);
     for (const auto& [key, value] : env) setenv(key.c_str(), value.c_str(), 1);
+    if (in_child) in_child();
     execl(LATFIT_BINARY, "latfit", static_cast<char*>(nullptr));
     _exit(127);
   }
+  return pid;
+}
+
+RunResult Sandbox::wait(pid_t pid) const {
+  const auto screen_path = dir_.string() + "/.screen";
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   RunResult result;
@@ -73,6 +86,25 @@ RunResult Sandbox::run(const std::map<std::string, std::string>& env) const {
   result.screen = text.str();
   std::filesystem::remove(screen_path);
   return result;
+}
+
+std::vector<std::string> Sandbox::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool holds_unnamed_file(pid_t pid, const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::string prefix = folder.string() + "/#";
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.rfind(prefix, 0) == 0 && target.ends_with(" (deleted)")) return true;
+  }
+  return false;
 }
 
 std::string crlf_lines(std::initializer_list<std::string> lines) {
