@@ -13,6 +13,7 @@
 #include "report/compiled_format.hpp"
 #include "report/failure.hpp"
 #include "report/line_reader.hpp"
+#include "text/printable.hpp"
 
 namespace latfit {
 
@@ -105,11 +106,12 @@ int run_latfit(Files& files, RunScreen& screen) {
     const listing::Channels channels{*full, *brief, screen.text()};
     return common_exit(solve_and_list(input, channels, screen));
   } catch (const report::FileLayerError& failure) {
-    return end_at_once(std::string(failure.what()) + "\r\n");
+    // The message may quote a name from the memory file, which must not act on a terminal.
+    return end_at_once(text::printable(failure.what()) + "\r\n");
   } catch (const std::exception& failure) {
     // Not a path of the run (memory exhausted, a fault of the program): it still must not
     // take the report lines already written with it.
-    return end_at_once(std::string("latfit: internal error: ") + failure.what() + "\r\n");
+    return end_at_once("latfit: internal error: " + text::printable(failure.what()) + "\r\n");
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/printable.hpp"
+
 namespace latfit {
 
 namespace {
@@ -50,7 +52,9 @@ void draw_startup_screen(console::Console& console) {
 
 void show_problem_name(console::Console& console, const std::array<char, 40>& pname) {
   std::string line = "          Name of problem: ";
-  line.append(pname.data(), 31);
+  // A byte that is no printable character would be a control code or a glyph of another
+  // character set on the terminal: it is drawn as a blank.
+  for (std::size_t i = 0; i < 31; ++i) line += text::is_printable(pname[i]) ? pname[i] : ' ';
   console.LOCATE(11, 18, 7, line, kWidth);
 }
 
