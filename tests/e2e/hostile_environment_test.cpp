@@ -1,6 +1,7 @@
 // How a run meets a hostile environment: names that would act on a terminal, closed standard
 // descriptors, inputs that never end or never come, a standard error that goes away.
 #include <gtest/gtest.h>
+#include <unistd.h>  // for close
 
 #include <string>
 #include <vector>
@@ -24,6 +25,22 @@ TEST(HostileEnvironment, ANameWithControlBytesIsShownEscapedAndDrawnAsBlanks) {
                                "(needed for (A80))\r\n");
   const std::string dump = sandbox.read("screen.dump").value_or("");
   EXPECT_NE(dump.find("Name of problem:  ]0;pwned X  "), std::string::npos) << dump;
+}
+
+TEST(HostileEnvironment, ClosedStandardDescriptorsKeepStandardErrorOutOfTheReports) {
+  // The run writes an arithmetic report on standard error; with 0-2 closed it must go nowhere.
+  Sandbox open_descriptors, closed_descriptors;
+  write_problem(open_descriptors, "TEST", beyond_180_degrees_problem());
+  write_problem(closed_descriptors, "TEST", beyond_180_degrees_problem());
+  const RunResult reference = open_descriptors.run();
+  ASSERT_NE(reference.screen, "");
+  const RunResult result = closed_descriptors.run({}, [] {
+    for (int fd = 0; fd <= 2; ++fd) close(fd);
+  });
+  EXPECT_EQ(result.status, reference.status);
+  EXPECT_EQ(result.screen, "");
+  EXPECT_EQ(closed_descriptors.read("TEST.KVR"), open_descriptors.read("TEST.KVR"));
+  EXPECT_EQ(closed_descriptors.read("TEST.KVO"), open_descriptors.read("TEST.KVO"));
 }
 
 }  // namespace
