@@ -1,5 +1,7 @@
 #include "driver/files.hpp"
 
+#include <cerrno>
+
 #include "driver/input_file.hpp"
 #include "driver/report_file.hpp"
 
@@ -9,11 +11,12 @@ namespace {
 
 class MemoryReport : public ReportChannel {
  public:
-  MemoryReport(std::map<std::string, std::string>& contents, std::string path)
-      : contents_(contents), path_(std::move(path)) {}
+  MemoryReport(std::map<std::string, std::string>& contents, std::mutex& mutex, std::string path)
+      : contents_(contents), mutex_(mutex), path_(std::move(path)) {}
 
   void put(std::string_view records) override {
     if (text_ == nullptr) {
+      const std::lock_guard lock(mutex_);
       text_ = &contents_[path_];
       text_->clear();
     }
@@ -24,28 +27,35 @@ class MemoryReport : public ReportChannel {
 
  private:
   std::map<std::string, std::string>& contents_;
+  std::mutex& mutex_;
   std::string path_;
   std::string* text_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<report::ByteSource> DiskFiles::open_for_reading(const std::string& path) {
-  return InputFile::open(path);
+std::unique_ptr<report::ByteSource> DiskFiles::open_for_reading(const std::string& path,
+                                                                int& error) {
+  return InputFile::open(path, &error);
 }
 
 std::unique_ptr<ReportChannel> DiskFiles::report(const std::string& path) {
   return std::make_unique<ReportFile>(path);
 }
 
-std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::string& path) {
+std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::string& path,
+                                                                  int& error) {
+  const std::lock_guard lock(mutex_);
   const auto file = contents.find(path);
-  if (file == contents.end()) return nullptr;
+  if (file == contents.end()) {
+    error = ENOENT;
+    return nullptr;
+  }
   return std::make_unique<report::TextSource>(file->second);
 }
 
 std::unique_ptr<ReportChannel> MemoryFiles::report(const std::string& path) {
-  return std::make_unique<MemoryReport>(contents, path);
+  return std::make_unique<MemoryReport>(contents, mutex_, path);
 }
 
 }  // namespace latfit

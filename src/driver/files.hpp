@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "report/byte_source.hpp"
@@ -21,24 +22,47 @@ class ReportChannel : public report::Channel {
 class Files {
  public:
   virtual ~Files() = default;
-  // nullptr when the file is missing, is a directory or cannot be read.
-  virtual std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path) = 0;
+  // nullptr when the file is missing, is a directory or cannot be read; `error` then holds
+  // the system's reason (an errno value: EISDIR for a directory).
+  virtual std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
+                                                               int& error) = 0;
+  std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path) {
+    int error = 0;
+    return open_for_reading(path, error);
+  }
   virtual std::unique_ptr<ReportChannel> report(const std::string& path) = 0;
 };
 
 class DiskFiles : public Files {
  public:
-  std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path) override;
+  using Files::open_for_reading;
+  std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
+                                                       int& error) override;
   std::unique_ptr<ReportChannel> report(const std::string& path) override;
 };
 
 // Files held in a map by name; a report appears in it when its first record is written.
+// Problems on several threads may share it, each with files of its own.
 class MemoryFiles : public Files {
  public:
-  std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path) override;
+  MemoryFiles() = default;
+  // A copy holds the same files (and a lock of its own).
+  MemoryFiles(const MemoryFiles& other) : Files(), contents(other.contents) {}
+  MemoryFiles& operator=(const MemoryFiles& other) {
+    contents = other.contents;
+    return *this;
+  }
+
+  using Files::open_for_reading;
+  // A missing name is ENOENT.
+  std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
+                                                       int& error) override;
   std::unique_ptr<ReportChannel> report(const std::string& path) override;
 
   std::map<std::string, std::string> contents;
+
+ private:
+  std::mutex mutex_;  // over the map's nodes, not over the text of a file
 };
 
 }  // namespace latfit

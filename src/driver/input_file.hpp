@@ -11,8 +11,10 @@ namespace latfit {
 
 class InputFile final : public report::ByteSource {
  public:
-  // Null when the file is missing, is a directory or cannot be opened for reading.
-  static std::unique_ptr<InputFile> open(const std::string& path);
+  // Null when the file is missing, is a directory or cannot be opened for reading; `error`,
+  // when given, then receives the system's reason (EISDIR for a directory, EINVAL for a name
+  // with a NUL).
+  static std::unique_ptr<InputFile> open(const std::string& path, int* error = nullptr);
 
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;

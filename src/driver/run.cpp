@@ -40,12 +40,10 @@ int solve_and_list(report::LineReader& input, const listing::Channels& channels,
   if (!stop_message.empty()) {
     screen.console().cls();
     channels.screen.put(stop_message);
-    screen.fatal_messages() += stop_message;
   }
   if (solution->invalid_cell) {
     const std::string line = describe(*solution->invalid_cell) + "\r\n";
     channels.screen.put(line);
-    screen.fatal_messages() += line;
   }
   return succeeded(*solution) ? kNormalEnd : kAborted;
 }
@@ -82,9 +80,11 @@ int run_latfit(Files& files, RunScreen& screen) {
     std::array<char, 40> pname;
     {
       // Closed once the name is read, so that the input file's reader reuses its memory.
-      const auto memory_file = files.open_for_reading("darvelo.mem");
+      int error = 0;
+      const auto memory_file = files.open_for_reading("darvelo.mem", error);
       if (!memory_file) {
-        screen.fatal_messages() += show_error_screen(console);
+        show_error_screen(console);
+        screen.message(error_screen_line("darvelo.mem", error));
         return common_exit(kAborted);
       }
       report::LineReader memory("darvelo.mem", *memory_file);
@@ -94,9 +94,11 @@ int run_latfit(Files& files, RunScreen& screen) {
     show_problem_name(console, pname);
 
     const std::string name = trimmed_name(pname);
-    const auto input_file = files.open_for_reading(name + ".KVI");
+    int error = 0;
+    const auto input_file = files.open_for_reading(name + ".KVI", error);
     if (!input_file) {
-      screen.fatal_messages() += show_error_screen(console);
+      show_error_screen(console);
+      screen.message(error_screen_line(name + ".KVI", error));
       return common_exit(kAborted);
     }
     report::LineReader input(name + ".KVI", *input_file);

@@ -1,5 +1,6 @@
 #include "driver/startup_screen.hpp"
 
+#include <cstring>  // for strerror
 #include <string>
 
 #include "text/printable.hpp"
@@ -9,6 +10,7 @@ namespace latfit {
 namespace {
 
 constexpr int kWidth = 58;  // every line of the screen is 58 characters
+constexpr std::string_view kErrorMessage = "   Problems with name or input file   !!!";
 
 // The logo spells LATFIT; 'F' is a full block, 'L' a lower half, 'U' an upper half.
 constexpr std::array<std::string_view, 8> kLogo = {
@@ -61,11 +63,15 @@ void show_problem_name(console::Console& console, const std::array<char, 40>& pn
 std::string show_error_screen(console::Console& console) {
   console.cls();
   console.beepit();
-  const std::string message = "   Problems with name or input file   !!!";
-  std::string line = message;
+  std::string line(kErrorMessage);
   line.resize(kWidth, ' ');
   console.LOCATE(10, 12, 12, line, kWidth);
-  return message + "\r\n";
+  return std::string(kErrorMessage) + "\r\n";
+}
+
+std::string error_screen_line(std::string_view path, int error) {
+  return std::string(kErrorMessage) + " " + text::printable(path) + ": " + std::strerror(error) +
+         "\r\n";
 }
 
 }  // namespace latfit

@@ -3,12 +3,14 @@
 // screen until the test writes the problem into it.
 #include <fcntl.h>  // for open
 #include <gtest/gtest.h>
-#include <sys/stat.h>  // for mkfifo
-#include <unistd.h>    // for getpid, write, close
+#include <sys/ioctl.h>  // for ioctl, FIONREAD
+#include <sys/stat.h>   // for mkfifo
+#include <unistd.h>     // for getpid, write, close
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,15 +125,39 @@ std::string wait_for_status(const Sandbox& sandbox) {
   return sandbox.read("status").value_or("no status");
 }
 
-// Hands the waiting run its data; false when no run is reading the pipe (so the test never
-// blocks on it).
-bool feed(const std::filesystem::path& pipe, const std::string& data) {
-  const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-  close(fd);
-  return written;
-}
+// A data file that is a named pipe the test holds open for writing: the run waits for its
+// data on the start-up screen until the test hands it over (a pipe with no writer at all
+// would read as an empty file). Not inherited, or the tmux server would hold it open too.
+class HeldPipe {
+ public:
+  explicit HeldPipe(const std::filesystem::path& path) {
+    if (mkfifo(path.c_str(), 0644) == 0) fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~HeldPipe() { release(); }
+  HeldPipe(const HeldPipe&) = delete;
+  HeldPipe& operator=(const HeldPipe&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  // Writes the data, waits until the run has read it all, then lets go, so the run reads the
+  // end of its file. False when no run took the data.
+  bool feed(const std::string& data) {
+    if (fd_ < 0 || write(fd_, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+      return false;
+    const bool taken = Pane::wait_for([&] {
+      int unread = 0;
+      return ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0;
+    });
+    release();
+    return taken;
+  }
+  void release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 bool shows_frame(const std::vector<std::string>& lines) {
   for (const auto& line : lines)
@@ -148,7 +174,8 @@ TEST(Terminal, StartUpScreenDrawnOnThePaneIsTheDisplayAndNormalEndGivesTheShellB
     SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
     Sandbox sandbox;
     sandbox.write("darvelo.mem", kLongName + "\r\n");
-    ASSERT_EQ(mkfifo((sandbox.dir() / (kLongName + ".KVI")).c_str(), 0644), 0);
+    HeldPipe data_file(sandbox.dir() / (kLongName + ".KVI"));
+    ASSERT_TRUE(data_file.held());
     write_run_script(sandbox);
     START_PANE(pane, sandbox, columns, rows);
     pane.type("sh run");
@@ -161,7 +188,7 @@ TEST(Terminal, StartUpScreenDrawnOnThePaneIsTheDisplayAndNormalEndGivesTheShellB
     EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == want; }))
         << testing::PrintToString(pane.lines());
 
-    ASSERT_TRUE(feed(sandbox.dir() / (kLongName + ".KVI"), cubic_problem()));
+    ASSERT_TRUE(data_file.feed(cubic_problem()));
     EXPECT_EQ(wait_for_status(sandbox), "0\n");
     EXPECT_EQ(sandbox.read("tty.dump"), piped.read("pipe.dump"));
     // The normal screen again, as it was, and nothing written on it.
@@ -171,48 +198,53 @@ TEST(Terminal, StartUpScreenDrawnOnThePaneIsTheDisplayAndNormalEndGivesTheShellB
   }
 }
 
-TEST(Terminal, FatalMessagesStandOnTheNormalScreenAfterTheRun) {
+// The lines of a run's standard error when it is no terminal.
+std::vector<std::string> piped_lines(const Sandbox& sandbox) {
+  const std::string text = sandbox.run().screen;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+TEST(Terminal, OnceTheDisplayIsGoneTheNormalScreenShowsWhatAPipeGets) {
   struct Case {
     const char* what;
-    const char* input;  // null: no data file
+    std::optional<std::string> input;  // none: no data file
     const char* status;
-    std::string message;
   };
   const Case cases[] = {
-      {"no input file", nullptr, "1\n", "   Problems with name or input file   !!!"},
-      {"invalid ISYM", "TITLE\r\n    0   10   1.54056\r\n", "1\n",
-       " INVALID SYMMETRY INDICATOR, JOB TERMINATED."},
-      {"empty input file", "", "255\n", ""},
+      {"no input file", std::nullopt, "1\n"},
+      {"invalid ISYM", "TITLE\r\n    0   10   1.54056\r\n", "1\n"},
+      {"empty input file", "", "255\n"},
+      {"an arithmetic report", beyond_180_degrees_problem(), "0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox sandbox;
     sandbox.write("darvelo.mem", "TEST\r\n");
-    if (c.input != nullptr) sandbox.write("TEST.KVI", c.input);
+    if (c.input) sandbox.write("TEST.KVI", *c.input);
+    std::vector<std::string> want = piped_lines(sandbox);
+    ASSERT_EQ(want.size(), 1u);
+    want.insert(want.begin(), kPrompt + " sh run");
+    want.push_back(kPrompt);
+
     write_run_script(sandbox);
-    START_PANE(pane, sandbox, 80, 25);
+    // Wide enough for the arithmetic report on one line.
+    START_PANE(pane, sandbox, 160, 25);
     pane.type("sh run");
     EXPECT_EQ(wait_for_status(sandbox), c.status);
-    std::vector<std::string> shown;
-    EXPECT_TRUE(Pane::wait_for([&] {
-      shown = pane.lines();
-      return shown.size() == 3 && shown[2] == kPrompt;
-    })) << testing::PrintToString(shown);
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0], kPrompt + " sh run");
-    if (!c.message.empty()) {
-      EXPECT_EQ(shown[1], c.message);
-    } else {
-      // The file layer's failure report, naming the file.
-      EXPECT_NE(shown[1].find("TEST.KVI"), std::string::npos) << shown[1];
-    }
+    EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == want; }))
+        << testing::PrintToString(pane.lines());
   }
 }
 
 TEST(Terminal, InterruptedRunGivesTheScreenBack) {
   Sandbox sandbox;
   sandbox.write("darvelo.mem", "TEST\r\n");
-  ASSERT_EQ(mkfifo((sandbox.dir() / "TEST.KVI").c_str(), 0644), 0);
+  HeldPipe data_file(sandbox.dir() / "TEST.KVI");
+  ASSERT_TRUE(data_file.held());
   write_run_script(sandbox);
   START_PANE(pane, sandbox, 80, 25);
   pane.type("sh run");
