@@ -1,5 +1,6 @@
 // Where a run's files live: the current directory for the program, memory for tests and
-// fuzzing. Inputs are opened for reading; reports are channels created on their first record.
+// fuzzing. Inputs are opened for reading; reports are channels that replace the report at
+// their path only when the run puts them in place (commit_reports in report_commit.hpp).
 #pragma once
 
 #include <map>
@@ -7,16 +8,30 @@
 #include <mutex>
 #include <string>
 
+#include "driver/folder_lock.hpp"
 #include "report/byte_source.hpp"
 #include "report/channel.hpp"
 
 namespace latfit {
 
+// A report being written. Until it is put in place, the report at its path stays as it was.
+// Failures are file-layer failures.
 class ReportChannel : public report::Channel {
  public:
-  // Makes every record written so far durable; a failure is a file-layer failure.
-  virtual void flush() = 0;
-  virtual void close() = 0;
+  // Writes what is still buffered: the report is whole. commit_reports calls it under the
+  // folder's lock, just before replace().
+  virtual void finish() = 0;
+  // A record could not be written (the disk full, say): then neither report of the run is
+  // put in place.
+  virtual bool failed() const = 0;
+  // The lock of the report's folder, for the moment the reports of one problem are put in
+  // place; none when nothing was written, or for a report held in memory.
+  virtual FolderLock lock_folder() = 0;
+  // Puts the finished report in place of the one at its path in one step, if it received a
+  // record; a report that received none leaves the old one alone.
+  virtual void replace() = 0;
+  // Drops the report; the one at its path stays as it was. Nothing happens after replace().
+  virtual void discard() = 0;
 };
 
 class Files {
@@ -41,7 +56,7 @@ class DiskFiles : public Files {
   std::unique_ptr<ReportChannel> report(const std::string& path) override;
 };
 
-// Files held in a map by name; a report appears in it when its first record is written.
+// Files held in a map by name; a report appears in it when it is put in place.
 // Problems on several threads may share it, each with files of its own.
 class MemoryFiles : public Files {
  public:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "driver/report_commit.hpp"
 #include "driver/run_screen.hpp"
 #include "driver/startup_screen.hpp"
 #include "lattice/data_file.hpp"
@@ -53,20 +54,19 @@ int solve_and_list(report::LineReader& input, const listing::Channels& channels,
 int run_latfit(Files& files, RunScreen& screen) {
   console::Console& console = screen.console();
   std::unique_ptr<ReportChannel> full, brief;
-  // The common exit: cls, then every open file closed so each report ends with its last record.
+  // The common exit: cls, then the reports put in place, each ending with its last record.
   auto common_exit = [&](int status) {
     screen.dump();
     console.cls();
-    if (full) full->close();
-    if (brief) brief->close();
+    commit_reports({full.get(), brief.get()});
     screen.leave();
     return status;
   };
-  // No common exit: the report lines already written are kept, the run ends at once.
+  // No common exit: the report lines already written are kept (unless a report could not be
+  // written: then neither is), the run ends at once.
   auto end_at_once = [&](const std::string& failure_report) {
     try {
-      if (full) full->flush();
-      if (brief) brief->flush();
+      commit_reports({full.get(), brief.get()});
     } catch (const report::FileLayerError&) {
     }
     screen.dump();

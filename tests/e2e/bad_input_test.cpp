@@ -316,15 +316,16 @@ TEST(BadInput, AReportThatCannotBeCreatedIsAFileLayerFailureNamingIt) {
     EXPECT_FALSE(sandbox.exists("TEST.KVR"));
   }
   {
-    SCOPED_TRACE("the short report's name is a directory: the full report keeps its title");
+    SCOPED_TRACE("the short report's name is a directory: the full report is not replaced");
     Sandbox sandbox;
     sandbox.write("darvelo.mem", "TEST\r\n");
     sandbox.write("TEST.KVI", data);
+    sandbox.write("TEST.KVO", "an earlier full report\r\n");
     std::filesystem::create_directory(sandbox.dir() / "TEST.KVR");
     const RunResult result = sandbox.run();
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.screen, "TEST.KVR: the report file cannot be created: Is a directory\r\n");
-    EXPECT_EQ(sandbox.read("TEST.KVO"), title_line("T"));
+    EXPECT_EQ(sandbox.read("TEST.KVO"), "an earlier full report\r\n");
   }
   {
     SCOPED_TRACE("the reports go to a read-only directory");
