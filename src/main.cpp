@@ -9,10 +9,12 @@
 #include "driver/files.hpp"
 #include "driver/run.hpp"
 #include "driver/run_screen.hpp"
+#include "posix/ending_signals.hpp"
 #include "posix/standard_descriptors.hpp"
 
 int main() {
   latfit::posix::open_closed_standard_descriptors();
+  latfit::posix::handle_ending_signals();
   // Standard error is written unbuffered, each text in one piece, and without iostreams,
   // whose start-up (the locale and its facets) would cost more than a whole run's arithmetic.
   // The display is drawn only when standard error is a terminal; a pipe or a file gets the
