@@ -17,11 +17,11 @@ int main() {
   latfit::posix::handle_ending_signals();
   // Standard error is written unbuffered, each text in one piece, and without iostreams,
   // whose start-up (the locale and its facets) would cost more than a whole run's arithmetic.
-  // The display is drawn only when standard error is a terminal; a pipe or a file gets the
-  // screen channel's text lines alone.
+  // The display is drawn only when standard error is a terminal that can show it; a pipe, a
+  // file or a dumb terminal gets the screen channel's text lines alone.
   latfit::console::DescriptorOutput standard_error(STDERR_FILENO);
   std::unique_ptr<latfit::console::AnsiRenderer> terminal;
-  if (const auto size = latfit::console::terminal_size(STDERR_FILENO))
+  if (const auto size = latfit::console::drawing_terminal_size(STDERR_FILENO, std::getenv("TERM")))
     terminal = std::make_unique<latfit::console::AnsiRenderer>(standard_error, *size);
   const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
   latfit::RunScreen screen(standard_error, terminal.get(), dump != nullptr ? dump : "");

@@ -13,7 +13,7 @@ RunScreen::RunScreen(console::TextOutput& standard_error, console::AnsiRenderer*
                      std::string dump_path)
     : standard_error_(standard_error), terminal_(terminal), dump_path_(std::move(dump_path)) {
   if (terminal_ != nullptr) {
-    console::restore_screen_on_signals(STDERR_FILENO);
+    console::restore_screen_on_signals(STDERR_FILENO, *terminal_);
     terminal_->begin();
     console_.set_renderer(terminal_);
   }

@@ -64,7 +64,8 @@ class Pane {
   Pane(const Sandbox& sandbox, int columns, int rows) {
     static int panes = 0;
     socket_ = "latfit-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
-    const std::string shell = "env PS1=" + shell_quoted(kPrompt + " ") + " sh";
+    // -m: job control, so Ctrl-Z gives the shell back.
+    const std::string shell = "env PS1=" + shell_quoted(kPrompt + " ") + " sh -m";
     started_ =
         std::system((tmux() + " new-session -d -s e2e -x " + std::to_string(columns) + " -y " +
                      std::to_string(rows) + " -c " + shell_quoted(sandbox.dir().string()) + " " +
@@ -81,7 +82,18 @@ class Pane {
     std::system((tmux() + " send-keys -t e2e -l " + shell_quoted(line)).c_str());
     std::system((tmux() + " send-keys -t e2e Enter").c_str());
   }
-  void interrupt() const { std::system((tmux() + " send-keys -t e2e C-c").c_str()); }
+  // A key by its tmux name: C-c, C-z.
+  void key(const std::string& name) const {
+    std::system((tmux() + " send-keys -t e2e " + name).c_str());
+  }
+  // Every byte the pane's programs write, from now on, into `file`.
+  void record_output(const std::filesystem::path& file) const {
+    std::system(
+        (tmux() + " pipe-pane -t e2e " + shell_quoted("cat >" + shell_quoted(file))).c_str());
+  }
+  std::string title() const {
+    return output_of(tmux() + " display-message -p -t e2e '#{pane_title}'");
+  }
   // What the pane shows now, its trailing blank lines dropped.
   std::vector<std::string> lines() const {
     auto shown = split_lines(output_of(tmux() + " capture-pane -p -t e2e"));
@@ -114,9 +126,9 @@ class Pane {
   }
 
 // A script in the sandbox runs latfit with the dump hook and keeps its exit status, so the
-// typed command is short and the test can wait for the run's end.
-void write_run_script(const Sandbox& sandbox) {
-  sandbox.write("run", "LATFIT_SCREEN_DUMP=tty.dump " + shell_quoted(LATFIT_BINARY) +
+// typed command is short and the test can wait for the run's end. `env` comes before it.
+void write_run_script(const Sandbox& sandbox, const std::string& env = "") {
+  sandbox.write("run", env + " LATFIT_SCREEN_DUMP=tty.dump " + shell_quoted(LATFIT_BINARY) +
                            "\necho $? >status.tmp && mv status.tmp status\n");
 }
 
@@ -250,11 +262,84 @@ TEST(Terminal, InterruptedRunGivesTheScreenBack) {
   pane.type("sh run");
   ASSERT_TRUE(Pane::wait_for([&] { return shows_frame(pane.lines()); }))
       << testing::PrintToString(pane.lines());
-  pane.interrupt();
+  pane.key("C-c");
   EXPECT_TRUE(Pane::wait_for([&] {
     const auto shown = pane.lines();
     return !shows_frame(shown) && !shown.empty() && shown.back() == kPrompt;
   })) << testing::PrintToString(pane.lines());
+}
+
+TEST(Terminal, CtrlZGivesTheNormalScreenBackAndFgDrawsTheDisplayAgain) {
+  Sandbox sandbox;
+  sandbox.write("darvelo.mem", kLongName + "\r\n");
+  HeldPipe data_file(sandbox.dir() / (kLongName + ".KVI"));
+  ASSERT_TRUE(data_file.held());
+  write_run_script(sandbox);
+  START_PANE(pane, sandbox, 80, 25);
+  pane.type("sh run");
+  std::vector<std::string> display;
+  for (const auto& line : startup_screen_with_long_name()) display.push_back(pane_line(line, 80));
+  ASSERT_TRUE(Pane::wait_for([&] { return pane.lines() == display; }))
+      << testing::PrintToString(pane.lines());
+
+  pane.key("C-z");
+  EXPECT_TRUE(Pane::wait_for([&] {
+    const auto shown = pane.lines();
+    return !shows_frame(shown) && shown.size() >= 2 && shown.front() == kPrompt + " sh run" &&
+           shown.back() == kPrompt;
+  })) << testing::PrintToString(pane.lines());
+
+  pane.type("fg");
+  EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == display; }))
+      << testing::PrintToString(pane.lines());
+  ASSERT_TRUE(data_file.feed(cubic_problem()));
+  EXPECT_EQ(wait_for_status(sandbox), "0\n");
+  EXPECT_TRUE(Pane::wait_for([&] {
+    const auto shown = pane.lines();
+    return !shows_frame(shown) && !shown.empty() && shown.back() == kPrompt;
+  })) << testing::PrintToString(pane.lines());
+}
+
+TEST(Terminal, WithoutAKnownTerminalTypeNoEscapeIsWrittenAndTheTextLinesAreShown) {
+  for (const std::string env : {"env -u TERM", "TERM=", "TERM=dumb"}) {
+    SCOPED_TRACE(env);
+    Sandbox sandbox;
+    write_problem(sandbox, "TEST", beyond_180_degrees_problem());
+    std::vector<std::string> want = piped_lines(sandbox);
+    ASSERT_EQ(want.size(), 1u);
+    want.insert(want.begin(), kPrompt + " sh run");
+    want.push_back(kPrompt);
+
+    write_run_script(sandbox, env);
+    START_PANE(pane, sandbox, 160, 25);
+    pane.record_output(sandbox.dir() / "pane.bytes");
+    pane.type("sh run");
+    EXPECT_EQ(wait_for_status(sandbox), "0\n");
+    EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == want; }))
+        << testing::PrintToString(pane.lines());
+    const std::string bytes = sandbox.read("pane.bytes").value_or("");
+    EXPECT_NE(bytes.find(" ASIN ERROR: "), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(Terminal, ANameThatWouldSetTheTerminalsTitleDoesNot) {
+  // The name is on the screen's name line, then in the data file's failure report.
+  const std::string name = "\x1b]2;pwned\x07X";
+  Sandbox sandbox;
+  write_problem(sandbox, name, "");
+  write_run_script(sandbox);
+  START_PANE(pane, sandbox, 160, 25);
+  const std::string title = pane.title();
+  pane.type("sh run");
+  EXPECT_EQ(wait_for_status(sandbox), "255\n");
+  const std::vector<std::string> want = {
+      kPrompt + " sh run",
+      "\\x1B]2;pwned\\x07X.KVI, line 1: the file ends before this line (needed for (A80))",
+      kPrompt};
+  EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == want; }))
+      << testing::PrintToString(pane.lines());
+  EXPECT_EQ(pane.title(), title);
 }
 
 }  // namespace
