@@ -274,9 +274,10 @@ TEST(Terminal, CtrlZGivesTheNormalScreenBackAndFgDrawsTheDisplayAgain) {
   sandbox.write("darvelo.mem", kLongName + "\r\n");
   HeldPipe data_file(sandbox.dir() / (kLongName + ".KVI"));
   ASSERT_TRUE(data_file.held());
-  write_run_script(sandbox);
   START_PANE(pane, sandbox, 80, 25);
-  pane.type("sh run");
+  // latfit is the job itself, as a user runs it: a script around it would stop at once,
+  // and the shell would write its prompt on the display before latfit has left it.
+  pane.type(shell_quoted(LATFIT_BINARY));
   std::vector<std::string> display;
   for (const auto& line : startup_screen_with_long_name()) display.push_back(pane_line(line, 80));
   ASSERT_TRUE(Pane::wait_for([&] { return pane.lines() == display; }))
@@ -285,19 +286,18 @@ TEST(Terminal, CtrlZGivesTheNormalScreenBackAndFgDrawsTheDisplayAgain) {
   pane.key("C-z");
   EXPECT_TRUE(Pane::wait_for([&] {
     const auto shown = pane.lines();
-    return !shows_frame(shown) && shown.size() >= 2 && shown.front() == kPrompt + " sh run" &&
-           shown.back() == kPrompt;
+    return !shows_frame(shown) && shown.size() >= 2 && shown.back() == kPrompt;
   })) << testing::PrintToString(pane.lines());
 
   pane.type("fg");
   EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == display; }))
       << testing::PrintToString(pane.lines());
   ASSERT_TRUE(data_file.feed(cubic_problem()));
-  EXPECT_EQ(wait_for_status(sandbox), "0\n");
   EXPECT_TRUE(Pane::wait_for([&] {
     const auto shown = pane.lines();
     return !shows_frame(shown) && !shown.empty() && shown.back() == kPrompt;
   })) << testing::PrintToString(pane.lines());
+  EXPECT_TRUE(sandbox.read(kLongName + ".KVO").value_or("").ends_with(" NORMAL END\r\n"));
 }
 
 TEST(Terminal, WithoutAKnownTerminalTypeNoEscapeIsWrittenAndTheTextLinesAreShown) {
