@@ -19,6 +19,7 @@ class MemoryReport : public ReportChannel {
     written_ = true;
   }
   void finish() override {}
+  void name_temporary() override {}
   bool failed() const override { return false; }
   FolderLock lock_folder() override { return {}; }
   void replace() override {

@@ -18,8 +18,7 @@ namespace latfit {
 // Failures are file-layer failures.
 class ReportChannel : public report::Channel {
  public:
-  // Writes what is still buffered: the report is whole. commit_reports calls it under the
-  // folder's lock, just before replace().
+  // Writes what is still buffered: the report is whole.
   virtual void finish() = 0;
   // A record could not be written (the disk full, say): then neither report of the run is
   // put in place.
@@ -27,8 +26,13 @@ class ReportChannel : public report::Channel {
   // The lock of the report's folder, for the moment the reports of one problem are put in
   // place; none when nothing was written, or for a report held in memory.
   virtual FolderLock lock_folder() = 0;
-  // Puts the finished report in place of the one at its path in one step, if it received a
-  // record; a report that received none leaves the old one alone.
+  // Gives the finished report's temporary a hidden name beside its path: every step that can
+  // fail before the rename (a full disk may refuse the name), so that commit_reports can take
+  // them for both reports before it renames either. A report that received no record has
+  // nothing to name.
+  virtual void name_temporary() = 0;
+  // Puts the named report in place of the one at its path in one step (a rename), if it
+  // received a record; a report that received none leaves the old one alone.
   virtual void replace() = 0;
   // Drops the report; the one at its path stays as it was. Nothing happens after replace().
   virtual void discard() = 0;

@@ -1,7 +1,7 @@
 #include "driver/report_file.hpp"
 
 #include <dirent.h>    // for fdopendir, readdir
-#include <fcntl.h>     // for openat, O_TMPFILE
+#include <fcntl.h>     // for openat, O_TMPFILE, sync_file_range
 #include <signal.h>    // for kill
 #include <sys/stat.h>  // for fstatat
 #include <unistd.h>    // for close, linkat, getpid
@@ -63,6 +63,7 @@ pid_t maker_of(std::string_view entry, std::string_view name) {
 
 ReportFile::~ReportFile() {
   discard();
+  if (replaced_fd_ >= 0) ::close(replaced_fd_);
 }
 
 [[noreturn]] void ReportFile::fail(const char* what, int error) {
@@ -142,6 +143,13 @@ void ReportFile::put(std::string_view records) {
 void ReportFile::finish() {
   if (state_ != State::writing) return;
   if (const int error = write_buffered()) fail("the report file cannot be written", error);
+  (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  state_ = State::finished;
+}
+
+void ReportFile::name_temporary() {
+  if (state_ == State::writing) finish();
+  if (state_ != State::finished) return;
   if (temporary_ == Temporary::unnamed) {
     // Registered first: a signal between the two then leaves no name behind.
     hidden_ = hidden_name(name_);
@@ -159,7 +167,7 @@ void ReportFile::finish() {
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) fail("the report file cannot be written", errno);
-  state_ = State::finished;
+  state_ = State::named;
 }
 
 FolderLock ReportFile::lock_folder() {
@@ -168,9 +176,12 @@ FolderLock ReportFile::lock_folder() {
 }
 
 void ReportFile::replace() {
-  if (state_ == State::writing) finish();
-  if (state_ != State::finished) return;
+  if (state_ == State::writing || state_ == State::finished) name_temporary();
+  if (state_ != State::named) return;
   if (temporary_ == Temporary::named) remove_stale_temporaries();
+  // The report replaced is held (O_PATH opens nothing) until this one is destroyed: the
+  // system frees its blocks then, after the folder's lock, not inside the rename.
+  replaced_fd_ = ::openat(folder_fd_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (::renameat(folder_fd_, hidden_.c_str(), folder_fd_, name_.c_str()) != 0)
     fail("the report file cannot be put in place", errno);
   hidden_.clear();

@@ -31,9 +31,12 @@ class ReportFile final : public ReportChannel {
 
   // The first record refuses a path that is a folder, a FIFO, a device or a socket.
   void put(std::string_view records) override;
+  // Also starts the temporary's write-back, which a rename over an existing file would
+  // otherwise force while the folder is locked (ext4 does).
   void finish() override;
   bool failed() const override { return failed_; }
   FolderLock lock_folder() override;
+  void name_temporary() override;
   // A named temporary's stale fellows (of processes that are gone) are removed first.
   void replace() override;
   void discard() override;
@@ -41,7 +44,7 @@ class ReportFile final : public ReportChannel {
   const std::string& path() const { return path_; }
 
  private:
-  enum class State { empty, writing, finished, done };
+  enum class State { empty, writing, finished, named, done };
 
   void create();
   void refuse_what_cannot_be_replaced();
@@ -59,6 +62,7 @@ class ReportFile final : public ReportChannel {
   int fd_ = -1;            // the temporary
   std::string hidden_;     // the temporary's hidden name, once it has one
   int registration_ = -1;  // of the hidden name, for removal on an ending signal
+  int replaced_fd_ = -1;   // the report this one replaced
   // Not cleared when allocated: a short report touches only the pages its records fill.
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
