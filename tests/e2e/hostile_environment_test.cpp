@@ -79,5 +79,17 @@ TEST(HostileEnvironment, AnInputThatIsAFifoWithoutWriterReadsAsAnEmptyFile) {
   }
 }
 
+TEST(HostileEnvironment, AnInputThatNeverEndsALineEndsTheRunWithAFailure) {
+  for (const std::string name : {"darvelo.mem", "TEST.KVI"}) {
+    SCOPED_TRACE(name);
+    Sandbox sandbox;
+    if (name != "darvelo.mem") sandbox.write("darvelo.mem", "TEST\r\n");
+    std::filesystem::create_symlink("/dev/zero", sandbox.dir() / name);
+    const RunResult result = sandbox.run({}, bounded);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.screen, name + ", line 1: the line is longer than 1048576 bytes\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace latfit::e2e
