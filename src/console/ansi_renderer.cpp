@@ -17,12 +17,51 @@ int ansi_colour(int pc_colour) {
   return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
 }
 
-void move_to(int row, int column, std::string& out) {
+// Where a drawing's bytes are built: a std::string, or a fixed buffer in a signal handler,
+// which may not allocate (what does not fit is dropped).
+struct FixedBuffer {
+  char* data;
+  std::size_t capacity;
+  std::size_t size = 0;
+
+  FixedBuffer& operator+=(std::string_view bytes) {
+    const std::size_t n = std::min(bytes.size(), capacity - size);
+    for (std::size_t i = 0; i < n; ++i) data[size++] = bytes[i];
+    return *this;
+  }
+  FixedBuffer& operator+=(char c) { return *this += std::string_view(&c, 1); }
+};
+
+template <class Out>
+void append_number(int value, Out& out) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (n > 0) out += digits[--n];
+}
+
+template <class Out>
+void move_to(int row, int column, Out& out) {
   out += ESC;
-  out += std::to_string(row + 1);
+  append_number(row + 1, out);
   out += ';';
-  out += std::to_string(column + 1);
+  append_number(column + 1, out);
   out += 'H';
+}
+
+template <class Out>
+void append_attribute(std::uint8_t attribute, Out& out) {
+  const int foreground = attribute & 0x0F, background = (attribute >> 4) & 0x07;
+  out += ESC;
+  out += "0;";
+  append_number((foreground < 8 ? 30 : 90) + ansi_colour(foreground & 7), out);
+  out += ';';
+  append_number(40 + ansi_colour(background), out);
+  if ((attribute & 0x80) != 0) out += ";5";
+  out += 'm';
 }
 
 }  // namespace
@@ -33,6 +72,11 @@ std::optional<TerminalSize> terminal_size(int fd) {
     return std::nullopt;
   }
   return TerminalSize{size.ws_row, size.ws_col};
+}
+
+std::optional<TerminalSize> drawing_terminal_size(int fd, const char* term) {
+  if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") return std::nullopt;
+  return terminal_size(fd);
 }
 
 AnsiRenderer::AnsiRenderer(TextOutput& out, TerminalSize size) : out_(out), size_(size) {}
@@ -61,14 +105,7 @@ void AnsiRenderer::bell() {
 void AnsiRenderer::select_attribute(std::uint8_t attribute, std::string& out) {
   if (attribute == attribute_) return;
   attribute_ = attribute;
-  const int foreground = attribute & 0x0F, background = (attribute >> 4) & 0x07;
-  out += ESC;
-  out += "0;";
-  out += std::to_string((foreground < 8 ? 30 : 90) + ansi_colour(foreground & 7));
-  out += ';';
-  out += std::to_string(40 + ansi_colour(background));
-  if ((attribute & 0x80) != 0) out += ";5";
-  out += 'm';
+  append_attribute(attribute, out);
 }
 
 void AnsiRenderer::draw_cells(const Console& console, std::string& out) {
@@ -120,6 +157,36 @@ void AnsiRenderer::flush(const Console& console) {
     bell_ = false;
     out_.write(out);
   }
+}
+
+}  // namespace latfit::console
+
+namespace latfit::console {
+
+std::size_t AnsiRenderer::redraw(char* into, std::size_t capacity) const noexcept {
+  FixedBuffer out{into, capacity};
+  if (!active_) return 0;
+  out += "\x1b[?1049h";
+  if (shown_valid_) {
+    const int rows = std::min(Console::ROWS, size_.rows);
+    const int columns = std::min(Console::MAX_COLUMNS, size_.columns);
+    int attribute = -1;
+    for (int row = 0; row < rows; ++row) {
+      move_to(row, 0, out);
+      for (int column = 0; column < columns; ++column) {
+        const Cell& cell = shown_[static_cast<std::size_t>(row * Console::MAX_COLUMNS + column)];
+        if (cell.attribute != attribute) append_attribute(cell.attribute, out);
+        attribute = cell.attribute;
+        out += glyph_utf8(cell.character);
+      }
+    }
+    // Left as the next flush expects the terminal to be.
+    if (attribute_ >= 0 && attribute_ != attribute)
+      append_attribute(static_cast<std::uint8_t>(attribute_), out);
+    if (attribute_ < 0) out += "\x1b[0m";
+  }
+  if (parked_) move_to(parked_->row, parked_->column, out);
+  return out.size;
 }
 
 }  // namespace latfit::console

@@ -20,6 +20,9 @@ struct TerminalSize {
 // The size of the terminal on a file descriptor; nullopt when it is no terminal (or
 // reports no size).
 std::optional<TerminalSize> terminal_size(int fd);
+// The same for a terminal the screen can be drawn on: `term` (the value of TERM) names a
+// type that moves the cursor. Unset, empty or "dumb": nullopt, and no escape is written.
+std::optional<TerminalSize> drawing_terminal_size(int fd, const char* term);
 
 class AnsiRenderer final : public Renderer {
  public:
@@ -36,6 +39,12 @@ class AnsiRenderer final : public Renderer {
 
   void flush(const Console& console) override;
   void bell() override;
+
+  // The bytes that enter the alternate screen again and draw what it showed, with the
+  // terminal left as the next flush expects; for a terminal given back while the process was
+  // stopped. Written into `into` (what does not fit is dropped); returns how many. Safe in a
+  // signal handler: it neither allocates nor locks. Nothing while the screen is not shown.
+  std::size_t redraw(char* into, std::size_t capacity) const noexcept;
 
  private:
   void draw_cells(const Console& console, std::string& out);

@@ -19,21 +19,30 @@ class MemoryReport : public ReportChannel {
       : contents_(contents), mutex_(mutex), path_(std::move(path)) {}
 
   void put(std::string_view records) override {
-    if (text_ == nullptr) {
-      const std::lock_guard lock(mutex_);
-      text_ = &contents_[path_];
-      text_->clear();
-    }
-    text_->append(records);
+    text_.append(records);
+    written_ = true;
   }
-  void flush() override {}
-  void close() override {}
+  void finish() override {}
+  void name_temporary() override {}
+  bool failed() const override { return false; }
+  FolderLock lock_folder() override { return {}; }
+  void replace() override {
+    if (!written_) return;
+    written_ = false;
+    const std::lock_guard lock(mutex_);
+    contents_[path_] = std::move(text_);
+  }
+  void discard() override {
+    written_ = false;
+    text_.clear();
+  }
 
  private:
   std::map<std::string, std::string>& contents_;
   std::mutex& mutex_;
   std::string path_;
-  std::string* text_ = nullptr;
+  std::string text_;
+  bool written_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Where a run's files live: the current directory for the program, memory for tests and
-// fuzzing. Inputs are opened for reading; reports are channels created on their first record.
+// fuzzing. Inputs are opened for reading; reports are channels that replace the report at
+// their path only when the run puts them in place (commit_reports in report_commit.hpp).
 #pragma once
 
 #include <map>
@@ -7,16 +8,34 @@
 #include <mutex>
 #include <string>
 
+#include "driver/folder_lock.hpp"
 #include "records/byte_source.hpp"
 #include "records/channel.hpp"
 
 namespace latfit {
 
+// A report being written. Until it is put in place, the report at its path stays as it was.
+// Failures are file-layer failures.
 class ReportChannel : public records::Channel {
  public:
-  // Makes every record written so far durable; a failure is a file-layer failure.
-  virtual void flush() = 0;
-  virtual void close() = 0;
+  // Writes what is still buffered: the report is whole.
+  virtual void finish() = 0;
+  // A record could not be written (the disk full, say): then neither report of the run is
+  // put in place.
+  virtual bool failed() const = 0;
+  // The lock of the report's folder, for the moment the reports of one problem are put in
+  // place; none when nothing was written, or for a report held in memory.
+  virtual FolderLock lock_folder() = 0;
+  // Gives the finished report's temporary a hidden name beside its path: every step that can
+  // fail before the rename (a full disk may refuse the name), so that commit_reports can take
+  // them for both reports before it renames either. A report that received no record has
+  // nothing to name.
+  virtual void name_temporary() = 0;
+  // Puts the named report in place of the one at its path in one step (a rename), if it
+  // received a record; a report that received none leaves the old one alone.
+  virtual void replace() = 0;
+  // Drops the report; the one at its path stays as it was. Nothing happens after replace().
+  virtual void discard() = 0;
 };
 
 class Files {
@@ -44,7 +63,7 @@ class DiskFiles : public Files {
   void remove(const std::string& path) override;
 };
 
-// Files held in a map by name; a report appears in it when its first record is written.
+// Files held in a map by name; a report appears in it when it is put in place.
 // Problems on several threads may share it, each with files of its own.
 class MemoryFiles : public Files {
  public:

@@ -1,6 +1,6 @@
 #include "driver/input_file.hpp"
 
-#include <fcntl.h>     // for open
+#include <fcntl.h>     // for open, fcntl
 #include <sys/stat.h>  // for fstat
 #include <unistd.h>    // for read, close
 
@@ -18,8 +18,16 @@ std::unique_ptr<InputFile> InputFile::open(const std::string& path, int* error) 
   };
   // The system would take the name only up to a NUL and open another file.
   if (path.find('\0') != std::string::npos) return refuse(EINVAL);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so a FIFO that no process writes cannot hold the run in open();
+  // then reads wait again, and such a FIFO reads as an empty file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return refuse(errno);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    const int reason = errno;
+    ::close(fd);
+    return refuse(reason);
+  }
   // Asked of the descriptor, not of the name, so nothing can change between the two.
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "driver/crlf_source.hpp"
+#include "driver/report_commit.hpp"
 #include "driver/run.hpp"
 #include "driver/startup_screen.hpp"
 #include "export/printable.hpp"
@@ -108,8 +109,7 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
     options.screen->console().cls();
     options.screen->text().put(stop_message);
   }
-  reports.full->close();
-  reports.brief->close();
+  commit_reports({reports.full.get(), reports.brief.get()});
   return succeeded(*run.solution) ? kNormalEnd : kAborted;
 }
 
@@ -124,10 +124,11 @@ ProblemRun run_problem(Files& files, const ProblemFiles& paths, const ProblemRun
   }
   ScreenLines screen_lines(screen);
   Reports reports;
+  // Lines due before a failure of the data file stay; a report that cannot be written drops
+  // both, and the old ones stay.
   const auto keep_written_lines = [&reports] {
     try {
-      if (reports.full) reports.full->flush();
-      if (reports.brief) reports.brief->flush();
+      commit_reports({reports.full.get(), reports.brief.get()});
     } catch (const records::FileLayerError&) {
     }
   };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "driver/report_commit.hpp"
 #include "driver/run_screen.hpp"
 #include "driver/startup_screen.hpp"
 #include "format/compiled_format.hpp"
@@ -14,6 +15,7 @@
 #include "listing/listing.hpp"
 #include "records/failure.hpp"
 #include "records/line_reader.hpp"
+#include "text/printable.hpp"
 
 namespace latfit {
 
@@ -40,12 +42,10 @@ int solve_and_list(records::LineReader& input, const listing::Channels& channels
   if (!stop_message.empty()) {
     screen.console().cls();
     channels.screen.put(stop_message);
-    screen.fatal_messages() += stop_message;
   }
   if (solution->invalid_cell) {
     const std::string line = describe(*solution->invalid_cell) + "\r\n";
     channels.screen.put(line);
-    screen.fatal_messages() += line;
   }
   return succeeded(*solution) ? kNormalEnd : kAborted;
 }
@@ -55,20 +55,19 @@ int solve_and_list(records::LineReader& input, const listing::Channels& channels
 int run_latfit(Files& files, RunScreen& screen) {
   console::Console& console = screen.console();
   std::unique_ptr<ReportChannel> full, brief;
-  // The common exit: cls, then every open file closed so each report ends with its last record.
+  // The common exit: cls, then the reports put in place, each ending with its last record.
   auto common_exit = [&](int status) {
     screen.dump();
     console.cls();
-    if (full) full->close();
-    if (brief) brief->close();
+    commit_reports({full.get(), brief.get()});
     screen.leave();
     return status;
   };
-  // No common exit: the report lines already written are kept, the run ends at once.
+  // No common exit: the report lines already written are kept (unless a report could not be
+  // written: then neither is), the run ends at once.
   auto end_at_once = [&](const std::string& failure_report) {
     try {
-      if (full) full->flush();
-      if (brief) brief->flush();
+      commit_reports({full.get(), brief.get()});
     } catch (const records::FileLayerError&) {
     }
     screen.dump();
@@ -82,9 +81,11 @@ int run_latfit(Files& files, RunScreen& screen) {
     std::array<char, 40> pname;
     {
       // Closed once the name is read, so that the input file's reader reuses its memory.
-      const auto memory_file = files.open_for_reading("darvelo.mem");
+      int error = 0;
+      const auto memory_file = files.open_for_reading("darvelo.mem", error);
       if (!memory_file) {
-        screen.fatal_messages() += show_error_screen(console);
+        show_error_screen(console);
+        screen.message(error_screen_line("darvelo.mem", error));
         return common_exit(kAborted);
       }
       records::LineReader memory("darvelo.mem", *memory_file);
@@ -94,9 +95,11 @@ int run_latfit(Files& files, RunScreen& screen) {
     show_problem_name(console, pname);
 
     const std::string name = trimmed_name(pname);
-    const auto input_file = files.open_for_reading(name + ".KVI");
+    int error = 0;
+    const auto input_file = files.open_for_reading(name + ".KVI", error);
     if (!input_file) {
-      screen.fatal_messages() += show_error_screen(console);
+      show_error_screen(console);
+      screen.message(error_screen_line(name + ".KVI", error));
       return common_exit(kAborted);
     }
     records::LineReader input(name + ".KVI", *input_file);
@@ -106,11 +109,12 @@ int run_latfit(Files& files, RunScreen& screen) {
     const listing::Channels channels{*full, *brief, screen.text()};
     return common_exit(solve_and_list(input, channels, screen));
   } catch (const records::FileLayerError& failure) {
-    return end_at_once(std::string(failure.what()) + "\r\n");
+    // The message may quote a name from the memory file, which must not act on a terminal.
+    return end_at_once(text::printable(failure.what()) + "\r\n");
   } catch (const std::exception& failure) {
     // Not a path of the run (memory exhausted, a fault of the program): it still must not
     // take the report lines already written with it.
-    return end_at_once(std::string("latfit: internal error: ") + failure.what() + "\r\n");
+    return end_at_once("latfit: internal error: " + text::printable(failure.what()) + "\r\n");
   }
 }
 

@@ -13,7 +13,7 @@ RunScreen::RunScreen(console::TextOutput& standard_error, console::AnsiRenderer*
                      std::string dump_path)
     : standard_error_(standard_error), terminal_(terminal), dump_path_(std::move(dump_path)) {
   if (terminal_ != nullptr) {
-    console::restore_screen_on_signals(STDERR_FILENO);
+    console::restore_screen_on_signals(STDERR_FILENO, *terminal_);
     terminal_->begin();
     console_.set_renderer(terminal_);
   }
@@ -21,8 +21,18 @@ RunScreen::RunScreen(console::TextOutput& standard_error, console::AnsiRenderer*
 
 void RunScreen::Text::put(std::string_view records) {
   screen_.write_into_display(records);
-  if (screen_.terminal_ == nullptr) {
-    screen_.standard_error_.write(records);
+  screen_.to_standard_error(records);
+}
+
+void RunScreen::message(std::string_view line) {
+  to_standard_error(line);
+}
+
+void RunScreen::to_standard_error(std::string_view lines) {
+  if (terminal_ == nullptr || left_) {
+    standard_error_.write(lines);
+  } else {
+    after_display_.append(lines);
   }
 }
 
@@ -64,7 +74,7 @@ void RunScreen::leave(std::string_view failure_report) {
     console_.set_renderer(nullptr);
     terminal_->end();
     console::forget_screen_on_signals();
-    standard_error_.write(fatal_);
+    standard_error_.write(after_display_);
   }
   standard_error_.write(failure_report);
 }

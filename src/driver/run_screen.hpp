@@ -23,16 +23,19 @@ class RunScreen {
   RunScreen& operator=(const RunScreen&) = delete;
 
   console::Console& console() { return console_; }
-  // The screen channel: its lines are written into the display at its cursor, and to
-  // standard error as lines when no terminal shows the display.
+  // The screen channel: its lines are written into the display at its cursor, and to standard
+  // error as they are: at once when no terminal shows the display, once the display is gone
+  // when one does, so a terminal's user reads what a pipe gets.
   records::Channel& text() { return text_; }
-  // Messages that say why the run stopped, shown again once the display is gone.
-  std::string& fatal_messages() { return fatal_; }
+  // A line for standard error that the display does not show (the system's reason for the
+  // error screen), at once or after the display as the screen channel's lines.
+  void message(std::string_view line);
 
   // The test hook: the display's text into the dump file, if one was asked for.
   void dump();
-  // Leaves the terminal's alternate screen and shows the fatal messages on the normal screen.
-  // A failure report (file layer) is written there too. Only the first call does anything.
+  // Leaves the terminal's alternate screen and writes the lines kept for after it on the
+  // normal screen; then a failure report (file layer), with or without a terminal. Only the
+  // first call does anything.
   void leave(std::string_view failure_report = {});
 
  private:
@@ -46,13 +49,14 @@ class RunScreen {
   };
 
   void write_into_display(std::string_view records);
+  void to_standard_error(std::string_view lines);
 
   console::TextOutput& standard_error_;
   console::AnsiRenderer* terminal_;
   std::string dump_path_;
   console::Console console_;
   Text text_{*this};
-  std::string fatal_;
+  std::string after_display_;  // lines for standard error once the display is gone
   bool left_ = false;
 };
 

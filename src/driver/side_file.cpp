@@ -1,5 +1,7 @@
 #include "driver/side_file.hpp"
 
+#include "driver/report_commit.hpp"
+
 namespace latfit {
 
 void write_side_file(Files& files, const std::string& path,
@@ -10,7 +12,7 @@ void write_side_file(Files& files, const std::string& path,
   }
   const auto file = files.report(path);
   file->put(*text);
-  file->close();
+  commit_reports({file.get()});
 }
 
 }  // namespace latfit

@@ -1,12 +1,16 @@
 #include "driver/startup_screen.hpp"
 
+#include <cstring>  // for strerror
 #include <string>
+
+#include "text/printable.hpp"
 
 namespace latfit {
 
 namespace {
 
 constexpr int kWidth = 58;  // every line of the screen is 58 characters
+constexpr std::string_view kErrorMessage = "   Problems with name or input file   !!!";
 
 // The logo spells LATFIT; 'F' is a full block, 'L' a lower half, 'U' an upper half.
 constexpr std::array<std::string_view, 8> kLogo = {
@@ -50,18 +54,24 @@ void draw_startup_screen(console::Console& console) {
 
 void show_problem_name(console::Console& console, const std::array<char, 40>& pname) {
   std::string line = "          Name of problem: ";
-  line.append(pname.data(), 31);
+  // A byte that is no printable character would be a control code or a glyph of another
+  // character set on the terminal: it is drawn as a blank.
+  for (std::size_t i = 0; i < 31; ++i) line += text::is_printable(pname[i]) ? pname[i] : ' ';
   console.LOCATE(11, 18, 7, line, kWidth);
 }
 
 std::string show_error_screen(console::Console& console) {
   console.cls();
   console.beepit();
-  const std::string message = "   Problems with name or input file   !!!";
-  std::string line = message;
+  std::string line(kErrorMessage);
   line.resize(kWidth, ' ');
   console.LOCATE(10, 12, 12, line, kWidth);
-  return message + "\r\n";
+  return std::string(kErrorMessage) + "\r\n";
+}
+
+std::string error_screen_line(std::string_view path, int error) {
+  return std::string(kErrorMessage) + " " + text::printable(path) + ": " + std::strerror(error) +
+         "\r\n";
 }
 
 }  // namespace latfit

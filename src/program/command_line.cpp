@@ -43,7 +43,7 @@ int run_command_line(std::span<const std::string> arguments) {
   console::DescriptorOutput standard_error(STDERR_FILENO);
   DiskFiles files;
   const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
-  Environment environment{standard_output, standard_error, console::terminal_size(STDERR_FILENO),
+  Environment environment{standard_output, standard_error, console::drawing_terminal_size(STDERR_FILENO, std::getenv("TERM")),
                           dump != nullptr ? dump : "", files};
   return run_command_line(arguments, environment);
 }

@@ -16,11 +16,11 @@ namespace latfit::program {
 int run_from_memory_file() {
   // Standard error is written unbuffered, each text in one piece, and without iostreams,
   // whose start-up (the locale and its facets) would cost more than a whole run's arithmetic.
-  // The display is drawn only when standard error is a terminal; a pipe or a file gets the
-  // screen channel's text lines alone.
+  // The display is drawn only when standard error is a terminal that can show it; a pipe, a
+  // file or a dumb terminal gets the screen channel's text lines alone.
   console::DescriptorOutput standard_error(STDERR_FILENO);
   std::unique_ptr<console::AnsiRenderer> terminal;
-  if (const auto size = console::terminal_size(STDERR_FILENO))
+  if (const auto size = console::drawing_terminal_size(STDERR_FILENO, std::getenv("TERM")))
     terminal = std::make_unique<console::AnsiRenderer>(standard_error, *size);
   const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
   RunScreen screen(standard_error, terminal.get(), dump != nullptr ? dump : "");

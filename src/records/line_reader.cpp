@@ -1,7 +1,6 @@
 #include "records/line_reader.hpp"
 
-#include <algorithm>  // for min
-#include <cstring>    // for memchr, memcpy, memmove
+#include <cstring>  // for memchr, memcpy, memmove
 
 #include "records/failure.hpp"
 
@@ -10,9 +9,9 @@ namespace latfit::records {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-// A line keeps at most this many bytes; the rest of it is read and dropped, so a file of one
-// endless line cannot exhaust memory. No description reaches that far: its positions are
-// bounded below this.
+// A line holds at most this many bytes before its CR LF; a longer one is a failure, so a file
+// of one endless line (/dev/zero) cannot exhaust memory or time. No description reaches that
+// far: its positions are bounded below this.
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 constexpr char kEndOfFile = 0x1A;
 
@@ -43,16 +42,16 @@ bool LineReader::fill() {
   return got > 0;
 }
 
-// Bytes of the current line beyond its first kLongestLine, up to `scan` (where the search for
-// CR LF goes on), are dropped.
-void LineReader::drop_beyond_longest_line(std::size_t& scan) {
-  const std::size_t cut = begin_ + kLongestLine;
-  if (scan <= cut) return;
-  char* data = buffer_.get();
-  if (std::memchr(data + cut, '\n', scan - cut) != nullptr) dropped_lf_ = true;
-  std::memmove(data + cut, data + scan, end_ - scan);
-  end_ -= scan - cut;
-  scan = cut;
+// The current line has more than kLongestLine bytes before `scan`, and no CR LF among them.
+void LineReader::fail_too_long(std::size_t scan) const {
+  const std::string where = name_ + ", line " + std::to_string(line_number_ + 1) + ": ";
+  if (std::memchr(buffer_.get() + begin_, '\n', scan - begin_) != nullptr) fail_lf_lines(where);
+  fail_file_layer(where + "the line is longer than " + std::to_string(kLongestLine) + " bytes");
+}
+
+void LineReader::fail_lf_lines(const std::string& where) const {
+  fail_file_layer(where + (line_number_ == 0 ? "the file's lines end in LF only, not CR LF"
+                                             : "the lines from here on end in LF only, not CR LF"));
 }
 
 std::optional<std::string_view> LineReader::next() {
@@ -73,10 +72,10 @@ std::optional<std::string_view> LineReader::next() {
       const auto p = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
       if (p + 1 < end_) {
         if (data[p + 1] == '\n') {
-          const std::string_view line(data + begin_, std::min(p - begin_, kLongestLine));
+          if (p - begin_ > kLongestLine) fail_too_long(p);
+          const std::string_view line(data + begin_, p - begin_);
           begin_ = p + 2;
           ++line_number_;
-          dropped_lf_ = false;
           return line;
         }
         scan = p + 1;  // a lone CR is an ordinary character
@@ -86,7 +85,7 @@ std::optional<std::string_view> LineReader::next() {
     } else {
       scan = end_;
     }
-    drop_beyond_longest_line(scan);
+    if (scan - begin_ > kLongestLine) fail_too_long(scan);
     const std::size_t offset = scan - begin_;
     if (!fill()) break;
     scan = begin_ + offset;
@@ -94,11 +93,7 @@ std::optional<std::string_view> LineReader::next() {
   const std::string_view rest(buffer_.get() + begin_, end_ - begin_);
   at_end_ = true;
   const std::string where = name_ + ", line " + std::to_string(line_number_ + 1) + ": ";
-  if (dropped_lf_ || rest.find('\n') != std::string_view::npos) {
-    fail_file_layer(where + (line_number_ == 0
-                                 ? "the file's lines end in LF only, not CR LF"
-                                 : "the lines from here on end in LF only, not CR LF"));
-  }
+  if (rest.find('\n') != std::string_view::npos) fail_lf_lines(where);
   fail_file_layer(where + "the last line has no CR LF at its end");
 }
 

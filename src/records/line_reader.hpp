@@ -1,8 +1,9 @@
 // Input records of a text file: a line is the bytes up to the next CR that is directly
 // followed by LF. A lone CR is an ordinary character. A line that begins with 0x1A, or the
 // physical end of the file where a line would begin, is the end of the file. A last line
-// without its CR LF is a file-layer failure. The file is read in chunks and a line keeps at most
-// its first MiB, so memory stays bounded however long the file or a line is.
+// without its CR LF is a file-layer failure, and so is a line of more than 1 MiB before its
+// CR LF. The file is read in chunks, so memory stays bounded however long the file or a line
+// is.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,8 @@ class LineReader {
 
  private:
   bool fill();
-  void drop_beyond_longest_line(std::size_t& scan);
+  [[noreturn]] void fail_too_long(std::size_t scan) const;
+  [[noreturn]] void fail_lf_lines(const std::string& where) const;
 
   std::string name_;
   ByteSource& in_;
@@ -40,7 +42,6 @@ class LineReader {
   std::size_t begin_ = 0, end_ = 0;
   std::int64_t line_number_ = 0;
   bool at_end_ = false;
-  bool dropped_lf_ = false;  // an LF was among the dropped bytes (for the failure report)
 };
 
 }  // namespace latfit::records

@@ -265,19 +265,27 @@ TEST(BadInput, ProblemNamesWithBlanksOrADirectoryPart) {
 TEST(BadInput, ANameThatCannotNameTheFilesShowsTheErrorScreen) {
   // A directory that does not exist, a name cut by a NUL byte (which would otherwise open the
   // file named by the bytes before it), a memory file that is a directory.
-  for (const std::string& memory :
-       {std::string("nowhere/TEST\r\n"), std::string("TEST\0X\r\n", 8), std::string()}) {
+  const std::string message = "   Problems with name or input file   !!! ";
+  const struct {
+    std::string memory;  // empty: the memory file is a directory
+    std::string line;    // on standard error
+  } cases[] = {
+      {"nowhere/TEST\r\n", message + "nowhere/TEST.KVI: No such file or directory\r\n"},
+      {std::string("TEST\0X\r\n", 8), message + "TEST\\x00X.KVI: Invalid argument\r\n"},
+      {"", message + "darvelo.mem: Is a directory\r\n"},
+  };
+  for (const auto& c : cases) {
     Sandbox sandbox;
-    if (memory.empty()) {
+    if (c.memory.empty()) {
       std::filesystem::create_directory(sandbox.dir() / "darvelo.mem");
     } else {
-      sandbox.write("darvelo.mem", memory);
+      sandbox.write("darvelo.mem", c.memory);
     }
     sandbox.write("TEST", crlf_lines({"T", kControl, kCard1, kCard2}));
     RunResult result;
     const std::string display = display_of(sandbox, result);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.screen, "");
+    EXPECT_EQ(result.screen, c.line);
     EXPECT_NE(display.find("Problems with name or input file   !!!"), std::string::npos) << display;
     EXPECT_EQ(sandbox.read("TEST"), crlf_lines({"T", kControl, kCard1, kCard2}));
     EXPECT_FALSE(sandbox.exists("TEST.KVO"));
@@ -308,15 +316,16 @@ TEST(BadInput, AReportThatCannotBeCreatedIsAFileLayerFailureNamingIt) {
     EXPECT_FALSE(sandbox.exists("TEST.KVR"));
   }
   {
-    SCOPED_TRACE("the short report's name is a directory: the full report keeps its title");
+    SCOPED_TRACE("the short report's name is a directory: the full report is not replaced");
     Sandbox sandbox;
     sandbox.write("darvelo.mem", "TEST\r\n");
     sandbox.write("TEST.KVI", data);
+    sandbox.write("TEST.KVO", "an earlier full report\r\n");
     std::filesystem::create_directory(sandbox.dir() / "TEST.KVR");
     const RunResult result = sandbox.run();
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.screen, "TEST.KVR: the report file cannot be created: Is a directory\r\n");
-    EXPECT_EQ(sandbox.read("TEST.KVO"), title_line("T"));
+    EXPECT_EQ(sandbox.read("TEST.KVO"), "an earlier full report\r\n");
   }
   {
     SCOPED_TRACE("the reports go to a read-only directory");

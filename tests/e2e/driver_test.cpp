@@ -19,7 +19,8 @@ TEST(Driver, MissingMemoryFileShowsTheErrorScreenAndCreatesNothing) {
   Sandbox sandbox;
   const RunResult result = sandbox.run();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.screen, "");
+  EXPECT_EQ(result.screen,
+            "   Problems with name or input file   !!! darvelo.mem: No such file or directory\r\n");
 }
 
 TEST(Driver, MissingInputFileCreatesNoReport) {

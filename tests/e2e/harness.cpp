@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,13 +61,29 @@ std::string slurp_and_remove(const std::string& path) {
 
 }  // namespace
 
-RunResult Sandbox::run(const std::map<std::string, std::string>& env) const {
-  return run_with({}, env);
+RunResult Sandbox::run(const std::map<std::string, std::string>& env,
+                       const std::function<void()>& in_child) const {
+  return wait(start(env, in_child));
+}
+
+pid_t Sandbox::start(const std::map<std::string, std::string>& env,
+                     const std::function<void()>& in_child) const {
+  return start_with({}, env, false, in_child);
+}
+
+RunResult Sandbox::wait(pid_t pid) const {
+  return wait_for(pid, false);
 }
 
 RunResult Sandbox::run_with(const std::vector<std::string>& arguments,
                             const std::map<std::string, std::string>& env,
                             bool unprivileged) const {
+  return wait_for(start_with(arguments, env, unprivileged, {}), !arguments.empty());
+}
+
+pid_t Sandbox::start_with(const std::vector<std::string>& arguments,
+                          const std::map<std::string, std::string>& env, bool unprivileged,
+                          const std::function<void()>& in_child) const {
   // Outside the folder, so that `latfit *` there sees only the test's files.
   const auto screen_path = dir_.string() + ".screen";
   const auto output_path = dir_.string() + ".output";
@@ -95,16 +112,40 @@ RunResult Sandbox::run_with(const std::vector<std::string>& arguments,
     constexpr gid_t kNobody = 65534;
     if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(127);
+    if (in_child) in_child();
     execv(LATFIT_BINARY, argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+RunResult Sandbox::wait_for(pid_t pid, bool keep_output) const {
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  result.screen = slurp_and_remove(screen_path);
-  if (keep_output) result.output = slurp_and_remove(output_path);
+  result.screen = slurp_and_remove(dir_.string() + ".screen");
+  if (keep_output) result.output = slurp_and_remove(dir_.string() + ".output");
   return result;
+}
+
+std::vector<std::string> Sandbox::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool holds_unnamed_file(pid_t pid, const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::string prefix = folder.string() + "/#";
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.rfind(prefix, 0) == 0 && target.ends_with(" (deleted)")) return true;
+  }
+  return false;
 }
 
 std::string crlf_lines(std::initializer_list<std::string> lines) {

@@ -66,7 +66,9 @@ TEST(Screen, MissingMemoryOrInputFileShowsOnlyTheErrorLine) {
   const RunResult result = run_with_dump(no_input_file);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(dump_lines(no_input_file), error_screen);
-  EXPECT_EQ(result.screen, "") << "the error screen is no text line";
+  // Standard error gets the message too, with the path and the system's reason.
+  EXPECT_EQ(result.screen,
+            "   Problems with name or input file   !!! TEST.KVI: No such file or directory\r\n");
 }
 
 TEST(Screen, AbortShowsItsMessageAtTheTopLeftOfAClearedScreen) {

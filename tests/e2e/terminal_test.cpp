@@ -3,12 +3,14 @@
 // screen until the test writes the problem into it.
 #include <fcntl.h>  // for open
 #include <gtest/gtest.h>
-#include <sys/stat.h>  // for mkfifo
-#include <unistd.h>    // for getpid, write, close
+#include <sys/ioctl.h>  // for ioctl, FIONREAD
+#include <sys/stat.h>   // for mkfifo
+#include <unistd.h>     // for getpid, write, close
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +64,8 @@ class Pane {
   Pane(const Sandbox& sandbox, int columns, int rows) {
     static int panes = 0;
     socket_ = "latfit-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
-    const std::string shell = "env PS1=" + shell_quoted(kPrompt + " ") + " sh";
+    // -m: job control, so Ctrl-Z gives the shell back.
+    const std::string shell = "env PS1=" + shell_quoted(kPrompt + " ") + " sh -m";
     started_ =
         std::system((tmux() + " new-session -d -s e2e -x " + std::to_string(columns) + " -y " +
                      std::to_string(rows) + " -c " + shell_quoted(sandbox.dir().string()) + " " +
@@ -79,7 +82,18 @@ class Pane {
     std::system((tmux() + " send-keys -t e2e -l " + shell_quoted(line)).c_str());
     std::system((tmux() + " send-keys -t e2e Enter").c_str());
   }
-  void interrupt() const { std::system((tmux() + " send-keys -t e2e C-c").c_str()); }
+  // A key by its tmux name: C-c, C-z.
+  void key(const std::string& name) const {
+    std::system((tmux() + " send-keys -t e2e " + name).c_str());
+  }
+  // Every byte the pane's programs write, from now on, into `file`.
+  void record_output(const std::filesystem::path& file) const {
+    std::system(
+        (tmux() + " pipe-pane -t e2e " + shell_quoted("cat >" + shell_quoted(file))).c_str());
+  }
+  std::string title() const {
+    return output_of(tmux() + " display-message -p -t e2e '#{pane_title}'");
+  }
   // What the pane shows now, its trailing blank lines dropped.
   std::vector<std::string> lines() const {
     auto shown = split_lines(output_of(tmux() + " capture-pane -p -t e2e"));
@@ -112,14 +126,14 @@ class Pane {
   }
 
 // A script in the sandbox runs latfit with the dump hook and keeps its exit status, so the
-// typed command is short and the test can wait for the run's end.
-void write_run_script(const Sandbox& sandbox) {
-  sandbox.write("run", "LATFIT_SCREEN_DUMP=tty.dump " + shell_quoted(LATFIT_BINARY) +
+// typed command is short and the test can wait for the run's end. `env` comes before it.
+void write_run_script(const Sandbox& sandbox, const std::string& env = "") {
+  sandbox.write("run", env + " LATFIT_SCREEN_DUMP=tty.dump " + shell_quoted(LATFIT_BINARY) +
                            "\necho $? >status.tmp && mv status.tmp status\n");
 }
 
 // The same for latfit with arguments.
-void write_run_script(const Sandbox& sandbox, const std::string& arguments) {
+void write_run_script_with(const Sandbox& sandbox, const std::string& arguments) {
   sandbox.write("run", shell_quoted(LATFIT_BINARY) + " " + arguments +
                            "\necho $? >status.tmp && mv status.tmp status\n");
 }
@@ -129,15 +143,39 @@ std::string wait_for_status(const Sandbox& sandbox) {
   return sandbox.read("status").value_or("no status");
 }
 
-// Hands the waiting run its data; false when no run is reading the pipe (so the test never
-// blocks on it).
-bool feed(const std::filesystem::path& pipe, const std::string& data) {
-  const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-  close(fd);
-  return written;
-}
+// A data file that is a named pipe the test holds open for writing: the run waits for its
+// data on the start-up screen until the test hands it over (a pipe with no writer at all
+// would read as an empty file). Not inherited, or the tmux server would hold it open too.
+class HeldPipe {
+ public:
+  explicit HeldPipe(const std::filesystem::path& path) {
+    if (mkfifo(path.c_str(), 0644) == 0) fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~HeldPipe() { release(); }
+  HeldPipe(const HeldPipe&) = delete;
+  HeldPipe& operator=(const HeldPipe&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  // Writes the data, waits until the run has read it all, then lets go, so the run reads the
+  // end of its file. False when no run took the data.
+  bool feed(const std::string& data) {
+    if (fd_ < 0 || write(fd_, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+      return false;
+    const bool taken = Pane::wait_for([&] {
+      int unread = 0;
+      return ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0;
+    });
+    release();
+    return taken;
+  }
+  void release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 bool shows_frame(const std::vector<std::string>& lines) {
   for (const auto& line : lines)
@@ -154,7 +192,8 @@ TEST(Terminal, StartUpScreenDrawnOnThePaneIsTheDisplayAndNormalEndGivesTheShellB
     SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
     Sandbox sandbox;
     sandbox.write("darvelo.mem", kLongName + "\r\n");
-    ASSERT_EQ(mkfifo((sandbox.dir() / (kLongName + ".KVI")).c_str(), 0644), 0);
+    HeldPipe data_file(sandbox.dir() / (kLongName + ".KVI"));
+    ASSERT_TRUE(data_file.held());
     write_run_script(sandbox);
     START_PANE(pane, sandbox, columns, rows);
     pane.type("sh run");
@@ -167,7 +206,7 @@ TEST(Terminal, StartUpScreenDrawnOnThePaneIsTheDisplayAndNormalEndGivesTheShellB
     EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == want; }))
         << testing::PrintToString(pane.lines());
 
-    ASSERT_TRUE(feed(sandbox.dir() / (kLongName + ".KVI"), cubic_problem()));
+    ASSERT_TRUE(data_file.feed(cubic_problem()));
     EXPECT_EQ(wait_for_status(sandbox), "0\n");
     EXPECT_EQ(sandbox.read("tty.dump"), piped.read("pipe.dump"));
     // The normal screen again, as it was, and nothing written on it.
@@ -177,54 +216,59 @@ TEST(Terminal, StartUpScreenDrawnOnThePaneIsTheDisplayAndNormalEndGivesTheShellB
   }
 }
 
-TEST(Terminal, FatalMessagesStandOnTheNormalScreenAfterTheRun) {
+// The lines of a run's standard error when it is no terminal.
+std::vector<std::string> piped_lines(const Sandbox& sandbox) {
+  const std::string text = sandbox.run().screen;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+TEST(Terminal, OnceTheDisplayIsGoneTheNormalScreenShowsWhatAPipeGets) {
   struct Case {
     const char* what;
-    const char* input;  // null: no data file
+    std::optional<std::string> input;  // none: no data file
     const char* status;
-    std::string message;
   };
   const Case cases[] = {
-      {"no input file", nullptr, "1\n", "   Problems with name or input file   !!!"},
-      {"invalid ISYM", "TITLE\r\n    0   10   1.54056\r\n", "1\n",
-       " INVALID SYMMETRY INDICATOR, JOB TERMINATED."},
-      {"empty input file", "", "255\n", ""},
+      {"no input file", std::nullopt, "1\n"},
+      {"invalid ISYM", "TITLE\r\n    0   10   1.54056\r\n", "1\n"},
+      {"empty input file", "", "255\n"},
+      {"an arithmetic report", beyond_180_degrees_problem(), "0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox sandbox;
     sandbox.write("darvelo.mem", "TEST\r\n");
-    if (c.input != nullptr) sandbox.write("TEST.KVI", c.input);
+    if (c.input) sandbox.write("TEST.KVI", *c.input);
+    std::vector<std::string> want = piped_lines(sandbox);
+    ASSERT_EQ(want.size(), 1u);
+    want.insert(want.begin(), kPrompt + " sh run");
+    want.push_back(kPrompt);
+
     write_run_script(sandbox);
-    START_PANE(pane, sandbox, 80, 25);
+    // Wide enough for the arithmetic report on one line.
+    START_PANE(pane, sandbox, 160, 25);
     pane.type("sh run");
     EXPECT_EQ(wait_for_status(sandbox), c.status);
-    std::vector<std::string> shown;
-    EXPECT_TRUE(Pane::wait_for([&] {
-      shown = pane.lines();
-      return shown.size() == 3 && shown[2] == kPrompt;
-    })) << testing::PrintToString(shown);
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0], kPrompt + " sh run");
-    if (!c.message.empty()) {
-      EXPECT_EQ(shown[1], c.message);
-    } else {
-      // The file layer's failure report, naming the file.
-      EXPECT_NE(shown[1].find("TEST.KVI"), std::string::npos) << shown[1];
-    }
+    EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == want; }))
+        << testing::PrintToString(pane.lines());
   }
 }
 
 TEST(Terminal, InterruptedRunGivesTheScreenBack) {
   Sandbox sandbox;
   sandbox.write("darvelo.mem", "TEST\r\n");
-  ASSERT_EQ(mkfifo((sandbox.dir() / "TEST.KVI").c_str(), 0644), 0);
+  HeldPipe data_file(sandbox.dir() / "TEST.KVI");
+  ASSERT_TRUE(data_file.held());
   write_run_script(sandbox);
   START_PANE(pane, sandbox, 80, 25);
   pane.type("sh run");
   ASSERT_TRUE(Pane::wait_for([&] { return shows_frame(pane.lines()); }))
       << testing::PrintToString(pane.lines());
-  pane.interrupt();
+  pane.key("C-c");
   EXPECT_TRUE(Pane::wait_for([&] {
     const auto shown = pane.lines();
     return !shows_frame(shown) && !shown.empty() && shown.back() == kPrompt;
@@ -239,8 +283,9 @@ TEST(Terminal, ProgressLineStandsWhileProblemsRunAndLeavesNoTrace) {
   Sandbox sandbox;
   sandbox.write("A.KVI", cubic_problem());
   sandbox.write("C.KVI", cubic_problem());
-  ASSERT_EQ(mkfifo((sandbox.dir() / "B.KVI").c_str(), 0644), 0);
-  write_run_script(sandbox, "A B C");
+  HeldPipe data_file(sandbox.dir() / "B.KVI");
+  ASSERT_TRUE(data_file.held());
+  write_run_script_with(sandbox, "A B C");
   START_PANE(pane, sandbox, 120, 25);
   pane.type("sh run");
 
@@ -252,7 +297,7 @@ TEST(Terminal, ProgressLineStandsWhileProblemsRunAndLeavesNoTrace) {
            starts_with(shown[2], "latfit  1/3  B.KVI  ") && shown[2].ends_with(" s");
   })) << testing::PrintToString(shown);
 
-  ASSERT_TRUE(feed(sandbox.dir() / "B.KVI", cubic_problem()));
+  ASSERT_TRUE(data_file.feed(cubic_problem()));
   EXPECT_EQ(wait_for_status(sandbox), "0\n");
   EXPECT_TRUE(Pane::wait_for([&] {
     shown = pane.lines();
@@ -269,8 +314,9 @@ TEST(Terminal, OneProblemIsRunOnTheStartUpScreenUnlessNoScreen) {
   for (const bool screen : {true, false}) {
     SCOPED_TRACE(screen ? "start-up screen" : "--no-screen");
     Sandbox sandbox;
-    ASSERT_EQ(mkfifo((sandbox.dir() / "B.KVI").c_str(), 0644), 0);
-    write_run_script(sandbox, screen ? "B" : "--no-screen B");
+    HeldPipe data_file(sandbox.dir() / "B.KVI");
+    ASSERT_TRUE(data_file.held());
+    write_run_script_with(sandbox, screen ? "B" : "--no-screen B");
     START_PANE(pane, sandbox, 120, 25);
     pane.type("sh run");
     const std::vector<std::string> typed = {kPrompt + " sh run"};
@@ -282,7 +328,7 @@ TEST(Terminal, OneProblemIsRunOnTheStartUpScreenUnlessNoScreen) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       EXPECT_EQ(pane.lines(), typed);
     }
-    ASSERT_TRUE(feed(sandbox.dir() / "B.KVI", cubic_problem()));
+    ASSERT_TRUE(data_file.feed(cubic_problem()));
     EXPECT_EQ(wait_for_status(sandbox), "0\n");
     std::vector<std::string> shown;
     EXPECT_TRUE(Pane::wait_for([&] {
@@ -293,6 +339,79 @@ TEST(Terminal, OneProblemIsRunOnTheStartUpScreenUnlessNoScreen) {
     EXPECT_EQ(shown[0], typed[0]);
     EXPECT_TRUE(starts_with(shown[1], "B.KVI  cubic  ")) << shown[1];
   }
+}
+
+TEST(Terminal, CtrlZGivesTheNormalScreenBackAndFgDrawsTheDisplayAgain) {
+  Sandbox sandbox;
+  sandbox.write("darvelo.mem", kLongName + "\r\n");
+  HeldPipe data_file(sandbox.dir() / (kLongName + ".KVI"));
+  ASSERT_TRUE(data_file.held());
+  START_PANE(pane, sandbox, 80, 25);
+  // latfit is the job itself, as a user runs it: a script around it would stop at once,
+  // and the shell would write its prompt on the display before latfit has left it.
+  pane.type(shell_quoted(LATFIT_BINARY));
+  std::vector<std::string> display;
+  for (const auto& line : startup_screen_with_long_name()) display.push_back(pane_line(line, 80));
+  ASSERT_TRUE(Pane::wait_for([&] { return pane.lines() == display; }))
+      << testing::PrintToString(pane.lines());
+
+  pane.key("C-z");
+  EXPECT_TRUE(Pane::wait_for([&] {
+    const auto shown = pane.lines();
+    return !shows_frame(shown) && shown.size() >= 2 && shown.back() == kPrompt;
+  })) << testing::PrintToString(pane.lines());
+
+  pane.type("fg");
+  EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == display; }))
+      << testing::PrintToString(pane.lines());
+  ASSERT_TRUE(data_file.feed(cubic_problem()));
+  EXPECT_TRUE(Pane::wait_for([&] {
+    const auto shown = pane.lines();
+    return !shows_frame(shown) && !shown.empty() && shown.back() == kPrompt;
+  })) << testing::PrintToString(pane.lines());
+  EXPECT_TRUE(sandbox.read(kLongName + ".KVO").value_or("").ends_with(" NORMAL END\r\n"));
+}
+
+TEST(Terminal, WithoutAKnownTerminalTypeNoEscapeIsWrittenAndTheTextLinesAreShown) {
+  for (const std::string env : {"env -u TERM", "TERM=", "TERM=dumb"}) {
+    SCOPED_TRACE(env);
+    Sandbox sandbox;
+    write_problem(sandbox, "TEST", beyond_180_degrees_problem());
+    std::vector<std::string> want = piped_lines(sandbox);
+    ASSERT_EQ(want.size(), 1u);
+    want.insert(want.begin(), kPrompt + " sh run");
+    want.push_back(kPrompt);
+
+    write_run_script(sandbox, env);
+    START_PANE(pane, sandbox, 160, 25);
+    pane.record_output(sandbox.dir() / "pane.bytes");
+    pane.type("sh run");
+    EXPECT_EQ(wait_for_status(sandbox), "0\n");
+    EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == want; }))
+        << testing::PrintToString(pane.lines());
+    const std::string bytes = sandbox.read("pane.bytes").value_or("");
+    EXPECT_NE(bytes.find(" ASIN ERROR: "), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(Terminal, ANameThatWouldSetTheTerminalsTitleDoesNot) {
+  // The name is on the screen's name line, then in the data file's failure report.
+  const std::string name = "\x1b]2;pwned\x07X";
+  Sandbox sandbox;
+  write_problem(sandbox, name, "");
+  write_run_script(sandbox);
+  START_PANE(pane, sandbox, 160, 25);
+  const std::string title = pane.title();
+  pane.type("sh run");
+  EXPECT_EQ(wait_for_status(sandbox), "255\n");
+  const std::vector<std::string> want = {
+      kPrompt + " sh run",
+      "\\x1B]2;pwned\\x07X.KVI, line 1: the file ends before this line (needed for (A80))",
+      kPrompt};
+  EXPECT_TRUE(Pane::wait_for([&] { return pane.lines() == want; }))
+      << testing::PrintToString(pane.lines());
+  EXPECT_EQ(pane.title(), title);
 }
 
 }  // namespace

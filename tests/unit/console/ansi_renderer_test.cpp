@@ -145,6 +145,39 @@ TEST(AnsiRenderer, BeginAgainRedrawsEverything) {
   EXPECT_EQ(drawn.substr(drawn.size() - 6), "\x1b[1;2H");
 }
 
+TEST(AnsiRenderer, RedrawAfterAStopShowsWhatTheTerminalShowedAndLeavesItAsTheNextFlushExpects) {
+  Shown stopped;
+  stopped.console.LOCATE(3, 2, 12, "RED", 3);  // the last drawing attribute is not the grey
+  stopped.take();                              // of the screen's last cell
+  std::string redrawn(64 * 1024, '\0');
+  redrawn.resize(stopped.renderer.redraw(redrawn.data(), redrawn.size()));
+
+  // What a terminal that never stopped would get: every cell, and the cursor where it was.
+  StringOutput out;
+  Console console = stopped.console;
+  AnsiRenderer fresh(out);
+  console.set_renderer(&fresh);
+  fresh.begin();
+  console.LOCATE(3, 2, 12, "RED", 3);
+  const Console::Cursor cursor = console.cursor();
+  const std::string park =
+      "\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.column + 1) + "H";
+  ASSERT_TRUE(out.text.ends_with(park));
+  EXPECT_EQ(redrawn, out.text.substr(0, out.text.size() - park.size()) + "\x1b[0;91;40m" + park);
+
+  // A small buffer takes what fits; a screen not shown gets nothing.
+  char small[10];
+  EXPECT_EQ(stopped.renderer.redraw(small, sizeof small), sizeof small);
+  EXPECT_EQ(std::string(small, sizeof small), redrawn.substr(0, sizeof small));
+  stopped.renderer.end();
+  EXPECT_EQ(stopped.renderer.redraw(small, sizeof small), 0u);
+}
+
+TEST(AnsiRenderer, NoScreenIsDrawnOnADumbTerminalOrWithoutItsType) {
+  for (const char* term : {static_cast<const char*>(nullptr), "", "dumb"})
+    EXPECT_EQ(drawing_terminal_size(0, term), std::nullopt) << (term ? term : "unset");
+}
+
 TEST(Cp437, ShowsTheFrameBlockAndOtherCharactersInUnicode) {
   struct Case {
     std::uint8_t byte;

@@ -1,5 +1,6 @@
 // Report files keep every record, in order, however the records fall against the buffer;
-// input files give back every byte and refuse what they cannot read.
+// input files give back every byte and refuse what they cannot read. (How a report replaces
+// the old one is in report_file_test.cpp.)
 #include <gtest/gtest.h>
 #include <unistd.h>  // for getpid
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "driver/files.hpp"
+#include "driver/report_commit.hpp"
 #include "driver/report_file.hpp"
 #include "records/failure.hpp"
 
@@ -43,13 +45,14 @@ struct DiskFilesTest : testing::Test {
 
 TEST_F(DiskFilesTest, ReportKeepsRecordsAcrossTheBufferAndBeyondIt) {
   // Records of 33 bytes run across the buffer's edges; one record is larger than the
-  // buffer; flush() writes what is held; close() the rest.
+  // buffer. Until it is put in place, the path keeps the old report.
   const std::string line(31, 'x');
   const std::string huge(200000, 'y');
-  std::string want;
-  {
-    ReportFile report(path("A.KVO"));
-    EXPECT_FALSE(fs::exists(dir / "A.KVO")) << "created by its first record only";
+  for (const Temporary temporary : {Temporary::unnamed, Temporary::named}) {
+    SCOPED_TRACE(temporary == Temporary::unnamed ? "unnamed" : "named");
+    { std::ofstream(dir / "A.KVO", std::ios::binary) << "OLD\r\n"; }
+    std::string want;
+    ReportFile report(path("A.KVO"), temporary);
     for (int i = 0; i < 3000; ++i) {
       const std::string record = line.substr(0, static_cast<std::size_t>(i % 31)) + "\r\n";
       report.put(record);
@@ -58,27 +61,11 @@ TEST_F(DiskFilesTest, ReportKeepsRecordsAcrossTheBufferAndBeyondIt) {
         report.put(huge);
         want += huge;
       }
-      if (i == 2000) {
-        report.flush();
-        EXPECT_EQ(contents("A.KVO"), want);
-      }
     }
-    report.close();
+    EXPECT_EQ(contents("A.KVO"), "OLD\r\n");
+    commit_reports({&report});
+    EXPECT_EQ(contents("A.KVO"), want);
   }
-  EXPECT_EQ(contents("A.KVO"), want);
-
-  // A report that is dropped without close() still keeps what it was given.
-  {
-    ReportFile report(path("B.KVO"));
-    report.put("OLD\r\n");
-  }
-  EXPECT_EQ(contents("B.KVO"), "OLD\r\n");
-  {
-    ReportFile report(path("B.KVO"));
-    report.put("NEW\r\n");
-    report.close();
-  }
-  EXPECT_EQ(contents("B.KVO"), "NEW\r\n") << "an earlier report is replaced, not extended";
 }
 
 TEST_F(DiskFilesTest, InputFilesReadEveryByteAndRefuseDirectories) {
