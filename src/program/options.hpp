@@ -19,7 +19,22 @@
 namespace latfit::program {
 
 // A flag that asks for a file beside the reports is collected into Options::output_files.
-enum class OptionId { output_dir, jobs, format, quiet, strict, no_screen, help, version };
+enum class OptionId {
+  output_dir,
+  jobs,
+  format,
+  quiet,
+  strict,
+  no_screen,
+  manifest,
+  reports,
+  table,
+  x,
+  fit,
+  shard,
+  help,
+  version
+};
 
 struct Option {
   OptionId id;
@@ -29,7 +44,7 @@ struct Option {
   std::string_view help;
 };
 
-inline constexpr std::array<Option, 8> kOptionTable = {{
+inline constexpr std::array<Option, 14> kOptionTable = {{
     {OptionId::output_dir, 'o', "output-dir", "DIR",
      "write the reports into DIR instead of beside each data file"},
     {OptionId::jobs, 'j', "jobs", "N",
@@ -42,6 +57,23 @@ inline constexpr std::array<Option, 8> kOptionTable = {{
      "stop a problem with warnings about its data before its reports are written (status 1)"},
     {OptionId::no_screen, '\0', "no-screen", "",
      "draw neither the start-up screen nor the progress line on a terminal"},
+    {OptionId::manifest, '\0', "manifest", "FILE",
+     "run the series FILE names: a CSV file with a column problem (data files, relative to its "
+     "folder) and any others"},
+    {OptionId::reports, '\0', "reports", "",
+     "with --manifest, write each problem's reports too (into -o DIR, or beside data files in "
+     "the manifest's folder)"},
+    {OptionId::table, '\0', "table", "FILE",
+     "with --manifest, write the series' table, a CSV row a problem in manifest order (-: on "
+     "standard output, instead of the summary lines)"},
+    {OptionId::x, '\0', "x", "COLUMN",
+     "the manifest column the series is fitted against (default: the row number)"},
+    {OptionId::fit, '\0', "fit", "MODEL",
+     "fit each free parameter and V against x by weighted least squares (linear or quadratic), "
+     "with the expansion coefficients, into the table's NAME.fit.csv"},
+    {OptionId::shard, '\0', "shard", "K/N",
+     "with --manifest, run only rows K, K+N, K+2N, ...; the table records K/N in NAME.csv.shard "
+     "for latfit merge"},
     {OptionId::help, 'h', "help", "", "print this help and exit"},
     {OptionId::version, '\0', "version", "", "print the version and exit"},
 }};
@@ -49,6 +81,13 @@ inline constexpr std::array<Option, 8> kOptionTable = {{
 inline constexpr int kMostJobs = 1024;
 
 enum class OutputFormat { summary, tsv };
+
+enum class FitModel { linear, quadratic };
+
+struct Shard {
+  int k = 1;  // from 1
+  int n = 1;
+};
 
 struct Options {
   std::vector<std::string> problems;  // as given
@@ -60,16 +99,24 @@ struct Options {
   bool no_screen = false;
   // The flags given that ask for a file beside the reports (see output_files.hpp).
   std::vector<OptionId> output_files;
+  // A series (see series_run.hpp).
+  std::optional<std::string> manifest;
+  bool reports = false;
+  std::optional<std::string> table;  // "-": standard output
+  std::optional<std::string> x;
+  std::optional<FitModel> fit;
+  std::optional<Shard> shard;
 };
 
 struct ParsedArguments {
-  enum class Action { run, help, version, usage_error };
+  // merge: `latfit merge OUT PART...`, the files in Options::problems.
+  enum class Action { run, merge, help, version, usage_error };
   Action action = Action::run;
   Options options;
   std::string error;  // of a usage error: one line naming the option, without its end
 };
 
-// `arguments` excludes the program's name. A run has at least one PROBLEM.
+// `arguments` excludes the program's name. A run has at least one PROBLEM or a manifest.
 ParsedArguments parse_arguments(std::span<const std::string> arguments);
 
 // The usage, every option of the table, the files and the exit statuses.

@@ -41,7 +41,7 @@ std::string warning_line(const std::string& shown, const DataWarning& warning) {
 
 ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
                           const ProblemRunOptions& options, OutputFormat format,
-                          std::span<const OutputFile> outputs) {
+                          std::span<const OutputFile> outputs, ProblemOutcome* outcome) {
   ProblemLines lines;
   if (argument != paths.data && !exists(paths.data) && is_folder(argument)) {
     const std::string shown = exporting::printable(argument);
@@ -49,10 +49,14 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     lines.status = 1;
     lines.errors.push_back(shown + ": " + reason);
     lines.output = output_of(shown, lines.status, reason, format);
+    if (outcome != nullptr) {
+      outcome->run.status = lines.status;
+      outcome->run.reason = reason;
+    }
     return lines;
   }
 
-  const ProblemRun run = run_problem(files, paths, options);
+  ProblemRun run = run_problem(files, paths, options);
   lines.status = run.status;
   for (const DataWarning& warning : run.warnings)
     lines.errors.push_back(warning_line(paths.shown, warning));
@@ -87,6 +91,11 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
       lines.status = kFileLayerFailure;
       lines.errors.push_back(paths.shown + ": " + exporting::printable(failure.what()));
     }
+  }
+  if (outcome != nullptr) {
+    run.status = lines.status;
+    outcome->run = std::move(run);
+    outcome->cell = std::move(cell);
   }
   return lines;
 }
