@@ -194,8 +194,10 @@ int run_merge(const Options& options, Environment& environment) {
       if (next == nullptr) break;
       const std::size_t row = *next->row;
       for (Part& part : parts) {
-        if (&part != next && part.row == row)
+        if (&part != next && part.row == row) {
           refuse(rows_text(row, row) + " is in both " + next->shown + " and " + part.shown);
+          advance(part);
+        }
       }
       if (row < expected) {
         refuse(next->shown + " line " + std::to_string(next->record.line) + ": " +
