@@ -20,7 +20,7 @@ echo "cores: $(nproc)"
 for j in 1 2 4 8; do
   hyperfine -w 1 -r 5 -N --export-markdown /dev/stdout \
       "$latfit --manifest m1e4.csv --table t.csv -q -j $j" \
-      "xargs -P $j -n 1 $latfit -q --no-screen < list.txt"
+      "xargs -a list.txt -P $j -n 1 $latfit -q --no-screen"
 done
 /usr/bin/python3 -c "
 print('problem,T')
