@@ -46,11 +46,13 @@ bool CsvReader::next(CsvRecord& record) {
   if (!started_) {
     started_ = true;
     // A UTF-8 byte-order mark, as spreadsheets write it.
-    if (peek() == 0xEF) {
-      std::string mark;
-      while (mark.size() < 3 && peek() != kEnd) mark += static_cast<char>(get());
-      if (mark != "\xEF\xBB\xBF") data_ = mark + data_.substr(next_), next_ = 0;
+    while (data_.size() - next_ < 3) {
+      char bytes[3];
+      const std::size_t n = source_.read(bytes, 3 - (data_.size() - next_));
+      if (n == 0) break;
+      data_.append(bytes, n);
     }
+    if (data_.compare(next_, 3, "\xEF\xBB\xBF") == 0) next_ += 3;
   }
   // Empty lines between records are none.
   for (;;) {
