@@ -115,7 +115,10 @@ TEST(Series, ABadRowIsToldByFileAndLineAndTheOthersGoOn) {
   const std::vector<std::string> table = lines_of(*sandbox.read("out.csv"));
   ASSERT_EQ(table.size(), 8u);  // the last row's open field holds a line break
   const std::vector<std::string> status = {"0", "1", "1", "0", "1", "1"};
-  for (std::size_t row = 1; row <= 6; ++row) {
+  // The last row's open quote holds its line break: its fields are not split here.
+  EXPECT_EQ(table[6], "6,data/HEXAGONAL,\"360");
+  EXPECT_TRUE(table[7].starts_with("\",1,a quote opened on line 7 is never closed,")) << table[7];
+  for (std::size_t row = 1; row <= 5; ++row) {
     const std::vector<std::string> fields = split(table[row], ',');
     EXPECT_EQ(fields[0], std::to_string(row));
     EXPECT_EQ(fields[3], status[row - 1]) << table[row];
