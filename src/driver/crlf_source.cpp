@@ -1,6 +1,6 @@
 #include "driver/crlf_source.hpp"
 
-#include "report/failure.hpp"
+#include "records/failure.hpp"
 
 namespace latfit {
 
@@ -11,7 +11,7 @@ constexpr char kEndOfFile = 0x1A;
 
 }  // namespace
 
-CrLfSource::CrLfSource(std::string name, report::ByteSource& in)
+CrLfSource::CrLfSource(std::string name, records::ByteSource& in)
     : name_(std::move(name)), in_(in), chunk_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
 
 bool CrLfSource::fill() {
@@ -75,8 +75,9 @@ std::size_t CrLfSource::read(char* into, std::size_t size) {
     at_line_start_ = false;
   }
   if (out == 0 && too_long_) {
-    report::fail_file_layer(name_ + ", line " + std::to_string(line_) +
-                            ": the line is longer than " + std::to_string(kLongestLine) + " bytes");
+    records::fail_file_layer(name_ + ", line " + std::to_string(line_) +
+                             ": the line is longer than " + std::to_string(kLongestLine) +
+                             " bytes");
   }
   return out;
 }

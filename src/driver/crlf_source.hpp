@@ -13,16 +13,16 @@
 #include <memory>
 #include <string>
 
-#include "report/byte_source.hpp"
+#include "records/byte_source.hpp"
 
 namespace latfit {
 
-class CrLfSource final : public report::ByteSource {
+class CrLfSource final : public records::ByteSource {
  public:
   static constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
   // `name` is the file's name as the failure report shows it.
-  CrLfSource(std::string name, report::ByteSource& in);
+  CrLfSource(std::string name, records::ByteSource& in);
 
   std::size_t read(char* into, std::size_t size) override;
 
@@ -30,7 +30,7 @@ class CrLfSource final : public report::ByteSource {
   bool fill();
 
   std::string name_;
-  report::ByteSource& in_;
+  records::ByteSource& in_;
   std::unique_ptr<char[]> chunk_;
   std::size_t next_ = 0, end_ = 0;
   bool after_cr_ = false;        // the last byte passed on was a CR

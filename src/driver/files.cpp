@@ -7,7 +7,7 @@
 
 #include "driver/input_file.hpp"
 #include "driver/report_file.hpp"
-#include "report/failure.hpp"
+#include "records/failure.hpp"
 
 namespace latfit {
 
@@ -38,8 +38,8 @@ class MemoryReport : public ReportChannel {
 
 }  // namespace
 
-std::unique_ptr<report::ByteSource> DiskFiles::open_for_reading(const std::string& path,
-                                                                int& error) {
+std::unique_ptr<records::ByteSource> DiskFiles::open_for_reading(const std::string& path,
+                                                                 int& error) {
   return InputFile::open(path, &error);
 }
 
@@ -49,20 +49,20 @@ std::unique_ptr<ReportChannel> DiskFiles::report(const std::string& path) {
 
 void DiskFiles::remove(const std::string& path) {
   if (path.find('\0') != std::string::npos)
-    report::fail_file_layer(path + ": the file cannot be removed: " + std::strerror(EINVAL));
+    records::fail_file_layer(path + ": the file cannot be removed: " + std::strerror(EINVAL));
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    report::fail_file_layer(path + ": the file cannot be removed: " + std::strerror(errno));
+    records::fail_file_layer(path + ": the file cannot be removed: " + std::strerror(errno));
 }
 
-std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::string& path,
-                                                                  int& error) {
+std::unique_ptr<records::ByteSource> MemoryFiles::open_for_reading(const std::string& path,
+                                                                   int& error) {
   const std::lock_guard lock(mutex_);
   const auto file = contents.find(path);
   if (file == contents.end()) {
     error = ENOENT;
     return nullptr;
   }
-  return std::make_unique<report::TextSource>(file->second);
+  return std::make_unique<records::TextSource>(file->second);
 }
 
 std::unique_ptr<ReportChannel> MemoryFiles::report(const std::string& path) {

@@ -7,12 +7,12 @@
 #include <mutex>
 #include <string>
 
-#include "report/byte_source.hpp"
-#include "report/channel.hpp"
+#include "records/byte_source.hpp"
+#include "records/channel.hpp"
 
 namespace latfit {
 
-class ReportChannel : public report::Channel {
+class ReportChannel : public records::Channel {
  public:
   // Makes every record written so far durable; a failure is a file-layer failure.
   virtual void flush() = 0;
@@ -24,9 +24,9 @@ class Files {
   virtual ~Files() = default;
   // nullptr when the file is missing, is a directory or cannot be read; `error` then holds
   // the system's reason (an errno value: EISDIR for a directory).
-  virtual std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
-                                                               int& error) = 0;
-  std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path) {
+  virtual std::unique_ptr<records::ByteSource> open_for_reading(const std::string& path,
+                                                                int& error) = 0;
+  std::unique_ptr<records::ByteSource> open_for_reading(const std::string& path) {
     int error = 0;
     return open_for_reading(path, error);
   }
@@ -38,8 +38,8 @@ class Files {
 class DiskFiles : public Files {
  public:
   using Files::open_for_reading;
-  std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
-                                                       int& error) override;
+  std::unique_ptr<records::ByteSource> open_for_reading(const std::string& path,
+                                                        int& error) override;
   std::unique_ptr<ReportChannel> report(const std::string& path) override;
   void remove(const std::string& path) override;
 };
@@ -58,8 +58,8 @@ class MemoryFiles : public Files {
 
   using Files::open_for_reading;
   // A missing name is ENOENT.
-  std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
-                                                       int& error) override;
+  std::unique_ptr<records::ByteSource> open_for_reading(const std::string& path,
+                                                        int& error) override;
   std::unique_ptr<ReportChannel> report(const std::string& path) override;
   void remove(const std::string& path) override;
 

@@ -11,9 +11,9 @@
 #include "driver/startup_screen.hpp"
 #include "export/printable.hpp"
 #include "listing/listing.hpp"
-#include "report/channel.hpp"
-#include "report/failure.hpp"
-#include "report/line_reader.hpp"
+#include "records/channel.hpp"
+#include "records/failure.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit {
 
@@ -21,7 +21,7 @@ namespace {
 
 // The screen channel's lines are kept for the messages, and drawn on the display too when
 // there is one.
-class ScreenLines : public report::Channel {
+class ScreenLines : public records::Channel {
  public:
   explicit ScreenLines(RunScreen* screen) : screen_(screen) {}
   void put(std::string_view records) override {
@@ -77,7 +77,7 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
     return kAborted;
   }
   CrLfSource cr_lf(paths.shown, *source);
-  report::LineReader input(paths.shown, cr_lf);
+  records::LineReader input(paths.shown, cr_lf);
   {
     const auto log = std::make_unique<CardLog>();
     auto reading = std::make_unique<const DataFileReading>(read_data_file(input, *log));
@@ -97,7 +97,7 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
   reports.brief = files.report(paths.brief);
   const listing::Channels channels{*reports.full, *reports.brief, screen_lines};
   listing::write_data_file_lines(reading, channels);
-  if (reading.failure) report::fail_file_layer(*reading.failure);
+  if (reading.failure) records::fail_file_layer(*reading.failure);
 
   run.solution = std::make_unique<const Solution>(solve(reading.problem));
   // The stop message is on the full report, and the summary gives the reason; it goes to the
@@ -128,12 +128,12 @@ ProblemRun run_problem(Files& files, const ProblemFiles& paths, const ProblemRun
     try {
       if (reports.full) reports.full->flush();
       if (reports.brief) reports.brief->flush();
-    } catch (const report::FileLayerError&) {
+    } catch (const records::FileLayerError&) {
     }
   };
   try {
     run.status = read_solve_and_list(files, paths, options, run, reports, screen_lines);
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     keep_written_lines();
     fail(run, paths, kFileLayerFailure, failure.what());
   } catch (const std::exception& failure) {

@@ -2,32 +2,32 @@
 
 #include <limits>
 
+#include "format/compiled_format.hpp"
+#include "format/format.hpp"
 #include "lattice/crystal_system.hpp"
-#include "report/compiled_format.hpp"
-#include "report/failure.hpp"
-#include "report/format.hpp"
+#include "records/failure.hpp"
 
 namespace latfit {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
-void log_negative_angle(CardLog& log, const report::LineReader& in, float two_theta) {
+void log_negative_angle(CardLog& log, const records::LineReader& in, float two_theta) {
   if (log.negative_angles.size() < CardLog::kListedSkipped)
     log.negative_angles.push_back({in.line_number(), two_theta});
   ++log.negative_angle_count;
 }
 
-void read_cards(report::LineReader& in, DataFileReading& reading, CardLog* log) {
+void read_cards(records::LineReader& in, DataFileReading& reading, CardLog* log) {
   Problem& problem = reading.problem;
   static constexpr auto& kTitle = "(A80)"_fmt;
-  report::read(in, kTitle, {std::span<char>(problem.title)}, false);
+  format::read(in, kTitle, {std::span<char>(problem.title)}, false);
   reading.stage = ReadStage::title;
 
   Settings& s = problem.settings;
   static constexpr auto& kControl = "(2I5,3F10.5)"_fmt;
-  report::read(in, kControl, {&s.ICORR, &s.ISYM, &s.wavelength, &s.wavelength_sigma, &s.zero_shift},
+  format::read(in, kControl, {&s.ICORR, &s.ISYM, &s.wavelength, &s.wavelength_sigma, &s.zero_shift},
                false);
   reading.stage = ReadStage::control;
   if (log != nullptr) log->control_line = in.line_number();
@@ -37,8 +37,8 @@ void read_cards(report::LineReader& in, DataFileReading& reading, CardLog* log) 
   static constexpr auto& kCard = "(15X,3F4.0,3F10.6)"_fmt;
   for (;;) {
     float h = 0.0f, k = 0.0f, l = 0.0f, two_theta = 0.0f, sigma = 0.0f, lambda = 0.0f;
-    if (report::read(in, kCard, {&h, &k, &l, &two_theta, &sigma, &lambda}, true) ==
-        report::ReadOutcome::end_of_file)
+    if (format::read(in, kCard, {&h, &k, &l, &two_theta, &sigma, &lambda}, true) ==
+        format::ReadOutcome::end_of_file)
       break;
     if (two_theta <= 0.0f) {  // a card without an angle is passed over; a negative one is logged
       if (log != nullptr && two_theta < 0.0f) log_negative_angle(*log, in, two_theta);
@@ -65,11 +65,11 @@ void read_cards(report::LineReader& in, DataFileReading& reading, CardLog* log) 
   reading.stage = ReadStage::reflections;
 }
 
-DataFileReading read(report::LineReader& in, CardLog* log) {
+DataFileReading read(records::LineReader& in, CardLog* log) {
   DataFileReading reading;
   try {
     read_cards(in, reading, log);
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     reading.failure = failure.what();
   }
   return reading;
@@ -77,11 +77,11 @@ DataFileReading read(report::LineReader& in, CardLog* log) {
 
 }  // namespace
 
-DataFileReading read_data_file(report::LineReader& in) {
+DataFileReading read_data_file(records::LineReader& in) {
   return read(in, nullptr);
 }
 
-DataFileReading read_data_file(report::LineReader& in, CardLog& log) {
+DataFileReading read_data_file(records::LineReader& in, CardLog& log) {
   log = CardLog{};
   return read(in, &log);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lattice/problem.hpp"
-#include "report/line_reader.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit {
 
@@ -52,8 +52,8 @@ struct CardLog {
 
 // Reads the whole file once. An invalid ISYM ends the reading at the control card; a card
 // without an angle is passed over; cards beyond the capacity are counted, not kept.
-DataFileReading read_data_file(report::LineReader& in);
+DataFileReading read_data_file(records::LineReader& in);
 // The same reading, and the log of its cards.
-DataFileReading read_data_file(report::LineReader& in, CardLog& log);
+DataFileReading read_data_file(records::LineReader& in, CardLog& log);
 
 }  // namespace latfit

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report/byte_source.hpp"
+#include "records/byte_source.hpp"
 
 namespace latfit::program {
 
@@ -27,7 +27,7 @@ struct CsvRecord {
 
 class CsvReader {
  public:
-  explicit CsvReader(report::ByteSource& source) : source_(source) {}
+  explicit CsvReader(records::ByteSource& source) : source_(source) {}
 
   // False at the end of the file.
   bool next(CsvRecord& record);
@@ -38,7 +38,7 @@ class CsvReader {
   // Puts back every byte taken since the record's first line break.
   void replay();
 
-  report::ByteSource& source_;
+  records::ByteSource& source_;
   std::string data_;
   std::size_t next_ = 0;
   std::size_t line_ = 1;

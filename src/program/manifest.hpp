@@ -43,14 +43,14 @@ class Manifest {
   // The data file a row names, as a path to open.
   std::string data_path(const ManifestRow& row) const;
 
-  Manifest(std::unique_ptr<report::ByteSource> source, std::string shown, std::string folder)
+  Manifest(std::unique_ptr<records::ByteSource> source, std::string shown, std::string folder)
       : source_(std::move(source)),
         reader_(*source_),
         shown_(std::move(shown)),
         folder_(std::move(folder)) {}
 
  private:
-  std::unique_ptr<report::ByteSource> source_;
+  std::unique_ptr<records::ByteSource> source_;
   CsvReader reader_;
   std::string shown_;
   std::string folder_;

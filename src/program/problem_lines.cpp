@@ -9,7 +9,7 @@
 #include "driver/side_file.hpp"
 #include "export/printable.hpp"
 #include "export/summary.hpp"
-#include "report/failure.hpp"
+#include "records/failure.hpp"
 
 namespace latfit::program {
 
@@ -87,7 +87,7 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     const std::string path = output_path(paths, output.extension);
     try {
       write_side_file(files, path, output.text(result));
-    } catch (const report::FileLayerError& failure) {
+    } catch (const records::FileLayerError& failure) {
       lines.status = kFileLayerFailure;
       lines.errors.push_back(paths.shown + ": " + exporting::printable(failure.what()));
     }

@@ -15,7 +15,7 @@
 #include "program/csv_reader.hpp"
 #include "program/series_point.hpp"
 #include "program/series_run.hpp"
-#include "report/failure.hpp"
+#include "records/failure.hpp"
 
 namespace latfit::program {
 
@@ -59,7 +59,7 @@ std::optional<ShardRecord> read_shard_record(Files& files, const std::string& pa
 
 struct Part {
   std::string path, shown;
-  std::unique_ptr<report::ByteSource> source;
+  std::unique_ptr<records::ByteSource> source;
   std::unique_ptr<CsvReader> reader;
   CsvRecord record;
   std::optional<std::size_t> row;  // of the record in hand; empty at the end
@@ -231,7 +231,7 @@ int run_merge(const Options& options, Environment& environment) {
       fit->put(fits->text(options.x ? *options.x : std::string(exporting::kRowColumn)));
       fit->close();
     }
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     environment.standard_error.write(exporting::printable(failure.what()) + "\n");
     return kFileLayerFailure;
   }

@@ -21,7 +21,7 @@
 #include "program/problem_lines.hpp"
 #include "program/problem_list.hpp"
 #include "program/series_point.hpp"
-#include "report/failure.hpp"
+#include "records/failure.hpp"
 
 namespace latfit::program {
 
@@ -41,8 +41,8 @@ class DataFilesOnly final : public Files {
  public:
   explicit DataFilesOnly(Files& files) : files_(files) {}
   using Files::open_for_reading;
-  std::unique_ptr<report::ByteSource> open_for_reading(const std::string& path,
-                                                       int& error) override {
+  std::unique_ptr<records::ByteSource> open_for_reading(const std::string& path,
+                                                        int& error) override {
     return files_.open_for_reading(path, error);
   }
   std::unique_ptr<ReportChannel> report(const std::string&) override {
@@ -417,7 +417,7 @@ int run_series(const Options& options, Environment& environment) {
       status = std::max(status, 1);
     }
     return status;
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     environment.standard_error.write(exporting::printable(failure.what()) + "\n");
     return kFileLayerFailure;
   }

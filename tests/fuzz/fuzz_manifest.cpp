@@ -9,7 +9,7 @@
 
 #include "export/series_table.hpp"
 #include "program/csv_reader.hpp"
-#include "report/byte_source.hpp"
+#include "records/byte_source.hpp"
 
 namespace {
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t lines = 1;
   for (const char c : input) lines += c == '\n';
-  latfit::report::TextSource source(input);
+  latfit::records::TextSource source(input);
   latfit::program::CsvReader reader(source);
   std::size_t last_line = 0;
   for (latfit::program::CsvRecord record; reader.next(record);) {
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Written back and read again: the same fields (a record of one empty field is an empty
     // line, which is no record).
     const std::string written = latfit::exporting::csv_line(record.fields);
-    latfit::report::TextSource again(written);
+    latfit::records::TextSource again(written);
     latfit::program::CsvReader reread(again);
     latfit::program::CsvRecord copy;
     if (record.fields.size() == 1 && record.fields[0].empty()) continue;

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "lattice/data_file.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit::analysis {
 namespace {
@@ -21,8 +21,8 @@ Problem problem_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  report::TextSource source(text.str());
-  report::LineReader lines(path, source);
+  records::TextSource source(text.str());
+  records::LineReader lines(path, source);
   const DataFileReading reading = read_data_file(lines);
   EXPECT_EQ(reading.stage, ReadStage::reflections) << path;
   return reading.problem;

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "report/failure.hpp"
-#include "report/line_reader.hpp"
+#include "records/failure.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit {
 namespace {
 
 // Gives at most `step` bytes a read, so line ends fall across the reads.
-class Trickle final : public report::ByteSource {
+class Trickle final : public records::ByteSource {
  public:
   Trickle(std::string text, std::size_t step) : text_(std::move(text)), step_(step) {}
   std::size_t read(char* into, std::size_t size) override {
@@ -75,32 +75,32 @@ TEST(CrLfSource, ALineTooLongFailsAfterTheLinesBeforeIt) {
     SCOPED_TRACE(testing::PrintToString(std::string(end)));
     {
       // As long as a line may be: read whole.
-      report::TextSource in("A\n" + std::string(kLongest, 'x') + end);
+      records::TextSource in("A\n" + std::string(kLongest, 'x') + end);
       CrLfSource source("T.KVI", in);
-      report::LineReader lines("T.KVI", source);
+      records::LineReader lines("T.KVI", source);
       EXPECT_EQ(lines.next(), "A");
       EXPECT_EQ(lines.next()->size(), kLongest);
       EXPECT_EQ(lines.next(), std::nullopt);
     }
     {
-      report::TextSource in("A\nB\r\n" + std::string(kLongest + 1, 'x') + end + "C\n");
+      records::TextSource in("A\nB\r\n" + std::string(kLongest + 1, 'x') + end + "C\n");
       CrLfSource source("T.KVI", in);
-      report::LineReader lines("T.KVI", source);
+      records::LineReader lines("T.KVI", source);
       EXPECT_EQ(lines.next(), "A");
       EXPECT_EQ(lines.next(), "B");
       try {
         (void)lines.next();
         ADD_FAILURE() << "the long line should fail";
-      } catch (const report::FileLayerError& failure) {
+      } catch (const records::FileLayerError& failure) {
         EXPECT_STREQ(failure.what(), "T.KVI, line 3: the line is longer than 1048576 bytes");
       }
     }
   }
   // A last line's lone CR is one of its characters.
-  report::TextSource in(std::string(kLongest, 'x') + "\r");
+  records::TextSource in(std::string(kLongest, 'x') + "\r");
   CrLfSource source("T.KVI", in);
-  report::LineReader lines("T.KVI", source);
-  EXPECT_THROW((void)lines.next(), report::FileLayerError);
+  records::LineReader lines("T.KVI", source);
+  EXPECT_THROW((void)lines.next(), records::FileLayerError);
 }
 
 }  // namespace

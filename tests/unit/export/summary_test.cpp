@@ -12,8 +12,8 @@
 #include "analysis/solution_tensor.hpp"
 #include "export/printable.hpp"
 #include "lattice/data_file.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit::exporting {
 namespace {
@@ -26,8 +26,8 @@ struct Solved {
 };
 
 Solved solved_from_text(const std::string& text) {
-  report::TextSource source(text);
-  report::LineReader lines("T.KVI", source);
+  records::TextSource source(text);
+  records::LineReader lines("T.KVI", source);
   Solved s{read_data_file(lines).problem, {}, {}};
   s.solution = solve(s.problem);
   if (s.solution.stop == Stop::none)

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit {
 namespace {
@@ -38,8 +38,8 @@ std::string file(const std::string& control, const std::vector<std::string>& car
 }
 
 std::vector<std::string> warnings_of(const std::string& text) {
-  report::TextSource source(text);
-  report::LineReader in("T.KVI", source);
+  records::TextSource source(text);
+  records::LineReader in("T.KVI", source);
   CardLog log;
   const DataFileReading reading = read_data_file(in, log);
   EXPECT_EQ(reading.stage, ReadStage::reflections);
@@ -122,8 +122,8 @@ TEST(DataWarnings, ManyCardsAreListedWithinBounds) {
 TEST(DataWarnings, TheLogLeavesTheReadingAsItIs) {
   const std::string text = file(kCubic, {kGood[0], card("1 0 0", "-3."), kGood[1],
                                          card("2 2 0", "45.4951", "-1.", "-2."), kGood[2]});
-  report::TextSource plain_source(text), logged_source(text);
-  report::LineReader plain_in("T.KVI", plain_source), logged_in("T.KVI", logged_source);
+  records::TextSource plain_source(text), logged_source(text);
+  records::LineReader plain_in("T.KVI", plain_source), logged_in("T.KVI", logged_source);
   CardLog log;
   const DataFileReading plain = read_data_file(plain_in);
   const DataFileReading logged = read_data_file(logged_in, log);

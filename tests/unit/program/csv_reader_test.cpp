@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/byte_source.hpp"
+#include "records/byte_source.hpp"
 
 namespace latfit::program {
 namespace {
@@ -18,7 +18,7 @@ struct Read {
 };
 
 std::vector<Read> read_all(const std::string& text) {
-  report::TextSource source(text);
+  records::TextSource source(text);
   CsvReader reader(source);
   std::vector<Read> records;
   for (CsvRecord record; reader.next(record);)
