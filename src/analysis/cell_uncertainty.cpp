@@ -286,4 +286,11 @@ CellUncertainty propagate_cell_uncertainty(const RefinedTensor& refined) {
   return result;
 }
 
+std::array<Constraint, cell_parameter_count> direct_constraints(CrystalSystem system) {
+  std::array<Constraint, cell_parameter_count> constraint{};
+  const auto binding = bindings(system, false);
+  for (std::size_t p = 0; p < cell_parameter_count; ++p) constraint[p] = binding[p].constraint;
+  return constraint;
+}
+
 }  // namespace latfit::analysis

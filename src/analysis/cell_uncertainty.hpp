@@ -109,4 +109,7 @@ struct CellUncertainty {
 
 CellUncertainty propagate_cell_uncertainty(const RefinedTensor& refined);
 
+// How the crystal system binds each of the seven figures of the direct cell.
+std::array<Constraint, cell_parameter_count> direct_constraints(CrystalSystem system);
+
 }  // namespace latfit::analysis

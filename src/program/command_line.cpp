@@ -8,6 +8,8 @@
 #include "program/options.hpp"
 #include "program/problem_list.hpp"
 #include "program/run_problems.hpp"
+#include "program/series_merge.hpp"
+#include "program/series_run.hpp"
 
 namespace latfit::program {
 
@@ -23,10 +25,13 @@ int run_command_line(std::span<const std::string> arguments, Environment& enviro
     case ParsedArguments::Action::usage_error:
       environment.standard_error.write(usage_error_text(parsed.error));
       return kUsageError;
+    case ParsedArguments::Action::merge:
+      return run_merge(parsed.options, environment);
     case ParsedArguments::Action::run:
       break;
   }
   const Options& options = parsed.options;
+  if (options.manifest) return run_series(options, environment);
   auto problems = resolve_problems(options.problems, options.output_dir);
   if (const auto* error = std::get_if<std::string>(&problems)) {
     environment.standard_error.write(usage_error_text(*error));
@@ -43,7 +48,8 @@ int run_command_line(std::span<const std::string> arguments) {
   console::DescriptorOutput standard_error(STDERR_FILENO);
   DiskFiles files;
   const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
-  Environment environment{standard_output, standard_error, console::drawing_terminal_size(STDERR_FILENO, std::getenv("TERM")),
+  Environment environment{standard_output, standard_error,
+                          console::drawing_terminal_size(STDERR_FILENO, std::getenv("TERM")),
                           dump != nullptr ? dump : "", files};
   return run_command_line(arguments, environment);
 }

@@ -45,6 +45,55 @@ std::optional<double> positive_number(std::string_view text) {
   return value;
 }
 
+// K/N with 1 <= K <= N, both decimal.
+std::optional<Shard> shard_value(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto whole = [](std::string_view digits) -> std::optional<int> {
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    int value = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  const auto k = whole(text.substr(0, slash));
+  const auto n = whole(text.substr(slash + 1));
+  if (!k || !n || *k < 1 || *k > *n) return std::nullopt;
+  return Shard{*k, *n};
+}
+
+// The combinations of a series and of merge that cannot run; empty when they can.
+std::string check_combinations(const ParsedArguments& parsed) {
+  const Options& o = parsed.options;
+  if (parsed.action == ParsedArguments::Action::merge) {
+    if (o.problems.size() < 2) return "merge needs the merged table and at least one part";
+    if (o.manifest || o.reports || o.table || o.shard || o.output_dir)
+      return "merge takes only --fit, --x and -q";
+    if (o.x && !o.fit) return "--x needs --fit";
+    return {};
+  }
+  if (o.manifest) {
+    if (!o.problems.empty())
+      return "--manifest and PROBLEMs both given: " + exporting::in_quotes(o.problems[0]);
+    if (o.format != OutputFormat::summary) return "--format is not for a series (see --table)";
+    if (o.fit && !o.table) return "--fit needs --table";
+    if (o.shard && (!o.table || *o.table == "-"))
+      return "--shard needs --table FILE (its record goes beside it)";
+    if (o.shard && o.fit) return "--fit is not for a shard: merge the shards with --fit";
+    return {};
+  }
+  for (const auto& [given, name] :
+       {std::pair{o.reports, "--reports"}, std::pair{o.table.has_value(), "--table"},
+        std::pair{o.x.has_value(), "--x"}, std::pair{o.fit.has_value(), "--fit"},
+        std::pair{o.shard.has_value(), "--shard"}}) {
+    if (given) return std::string(name) + " needs --manifest";
+  }
+  if (o.problems.empty()) return "no PROBLEM given";
+  return {};
+}
+
 // Sets the option; returns the usage error, or an empty string.
 std::string apply(const Option& option, std::string_view written, std::string_view value,
                   ParsedArguments& parsed) {
@@ -115,6 +164,36 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
                " (P, A, B, C, I, F or R)";
       }
       break;
+    case OptionId::manifest:
+      o.manifest = std::string(value);
+      break;
+    case OptionId::reports:
+      o.reports = true;
+      break;
+    case OptionId::table:
+      o.table = std::string(value);
+      break;
+    case OptionId::x:
+      o.x = std::string(value);
+      break;
+    case OptionId::fit:
+      if (value == "linear") {
+        o.fit = FitModel::linear;
+      } else if (value == "quadratic") {
+        o.fit = FitModel::quadratic;
+      } else {
+        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
+               " (linear or quadratic)";
+      }
+      break;
+    case OptionId::shard:
+      if (const auto shard = shard_value(value)) {
+        o.shard = *shard;
+      } else {
+        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
+               " (K/N, whole numbers with 1 <= K <= N)";
+      }
+      break;
     case OptionId::help:
       parsed.action = ParsedArguments::Action::help;
       break;
@@ -167,7 +246,12 @@ constexpr std::size_t kHelpColumn = 24;
 ParsedArguments parse_arguments(std::span<const std::string> arguments) {
   ParsedArguments parsed;
   bool only_problems = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
+  std::size_t first = 0;
+  if (!arguments.empty() && arguments[0] == "merge") {
+    parsed.action = ParsedArguments::Action::merge;
+    first = 1;
+  }
+  for (std::size_t i = first; i < arguments.size(); ++i) {
     const std::string_view a = arguments[i];
     if (only_problems || a.size() < 2 || a[0] != '-') {
       parsed.options.problems.emplace_back(a);
@@ -227,15 +311,19 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments) {
     }
     if (!error.empty()) return usage_error(error);
     // --help and --version answer at once, whatever follows.
-    if (parsed.action != ParsedArguments::Action::run) return parsed;
+    if (parsed.action == ParsedArguments::Action::help ||
+        parsed.action == ParsedArguments::Action::version)
+      return parsed;
   }
-  if (parsed.options.problems.empty()) return usage_error("no PROBLEM given");
+  if (std::string error = check_combinations(parsed); !error.empty()) return usage_error(error);
   return parsed;
 }
 
 std::string help_text() {
   std::string text =
       "Usage: latfit [OPTIONS] PROBLEM...\n"
+      "       latfit [OPTIONS] --manifest FILE\n"
+      "       latfit merge [--fit MODEL] [--x COLUMN] TABLE PART...\n"
       "       latfit\n"
       "\n";
   text += wrapped(
@@ -243,7 +331,9 @@ std::string help_text() {
       "is a data file, dir/NAME.KVI, or its path without the extension. Its reports, NAME.KVO "
       "(full) and NAME.KVR (short), are written beside it, and standard output gets one "
       "summary line a problem, in the order given. Without arguments, latfit runs the problem "
-      "that darvelo.mem in the current folder names, as it always has.",
+      "that darvelo.mem in the current folder names, as it always has. A series runs every "
+      "problem of a manifest, one summary line a row, and with --table writes its table; "
+      "latfit merge joins the tables of shards into TABLE, in manifest order.",
       0, kWidth);
   text += "\n\nOptions:\n";
   for (const Option& option : kOptionTable) {

@@ -32,6 +32,12 @@ enum class OptionId {
   flag_leverage,
   flag_rstudent,
   centring,
+  manifest,
+  reports,
+  table,
+  x,
+  fit,
+  shard,
   help,
   version
 };
@@ -44,7 +50,7 @@ struct Option {
   std::string_view help;
 };
 
-inline constexpr std::array<Option, 14> kOptionTable = {{
+inline constexpr std::array<Option, 20> kOptionTable = {{
     {OptionId::output_dir, 'o', "output-dir", "DIR",
      "write the reports into DIR instead of beside each data file"},
     {OptionId::jobs, 'j', "jobs", "N",
@@ -70,6 +76,23 @@ inline constexpr std::array<Option, 14> kOptionTable = {{
     {OptionId::centring, '\0', "centring", "LATTICE",
      "count the calculated lines of the figures of merit for the lattice P (the default), A, B, "
      "C, I, F or R (R: obverse, hexagonal axes, ISYM 7 only)"},
+    {OptionId::manifest, '\0', "manifest", "FILE",
+     "run the series FILE names: a CSV file with a column problem (data files, relative to its "
+     "folder) and any others"},
+    {OptionId::reports, '\0', "reports", "",
+     "with --manifest, write each problem's reports too (into -o DIR, or beside data files in "
+     "the manifest's folder)"},
+    {OptionId::table, '\0', "table", "FILE",
+     "with --manifest, write the series' table, a CSV row a problem in manifest order (-: on "
+     "standard output, instead of the summary lines)"},
+    {OptionId::x, '\0', "x", "COLUMN",
+     "the manifest column the series is fitted against (default: the row number)"},
+    {OptionId::fit, '\0', "fit", "MODEL",
+     "fit each free parameter and V against x by weighted least squares (linear or quadratic), "
+     "with the expansion coefficients, into the table's NAME.fit.csv"},
+    {OptionId::shard, '\0', "shard", "K/N",
+     "with --manifest, run only rows K, K+N, K+2N, ...; the table records K/N in NAME.csv.shard "
+     "for latfit merge"},
     {OptionId::help, 'h', "help", "", "print this help and exit"},
     {OptionId::version, '\0', "version", "", "print the version and exit"},
 }};
@@ -77,6 +100,13 @@ inline constexpr std::array<Option, 14> kOptionTable = {{
 inline constexpr int kMostJobs = 1024;
 
 enum class OutputFormat { summary, tsv };
+
+enum class FitModel { linear, quadratic };
+
+struct Shard {
+  int k = 1;  // from 1
+  int n = 1;
+};
 
 struct Options {
   std::vector<std::string> problems;  // as given
@@ -92,16 +122,24 @@ struct Options {
   char centring = 'P';
   // The flags given that ask for a file beside the reports (see output_files.hpp).
   std::vector<OptionId> output_files;
+  // A series (see series_run.hpp).
+  std::optional<std::string> manifest;
+  bool reports = false;
+  std::optional<std::string> table;  // "-": standard output
+  std::optional<std::string> x;
+  std::optional<FitModel> fit;
+  std::optional<Shard> shard;
 };
 
 struct ParsedArguments {
-  enum class Action { run, help, version, usage_error };
+  // merge: `latfit merge OUT PART...`, the files in Options::problems.
+  enum class Action { run, merge, help, version, usage_error };
   Action action = Action::run;
   Options options;
   std::string error;  // of a usage error: one line naming the option, without its end
 };
 
-// `arguments` excludes the program's name. A run has at least one PROBLEM.
+// `arguments` excludes the program's name. A run has at least one PROBLEM or a manifest.
 ParsedArguments parse_arguments(std::span<const std::string> arguments);
 
 // The usage, every option of the table, the files and the exit statuses.

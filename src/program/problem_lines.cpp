@@ -41,7 +41,8 @@ std::string warning_line(const std::string& shown, const DataWarning& warning) {
 
 ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
                           const ProblemRunOptions& options, OutputFormat format,
-                          std::span<const OutputFile> outputs, const Reporting& reporting) {
+                          std::span<const OutputFile> outputs, const Reporting& reporting,
+                          ProblemOutcome* outcome) {
   ProblemLines lines;
   if (argument != paths.data && !exists(paths.data) && is_folder(argument)) {
     const std::string shown = exporting::printable(argument);
@@ -49,10 +50,14 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     lines.status = 1;
     lines.errors.push_back(shown + ": " + reason);
     lines.output = output_of(shown, lines.status, reason, format);
+    if (outcome != nullptr) {
+      outcome->run.status = lines.status;
+      outcome->run.reason = reason;
+    }
     return lines;
   }
 
-  const ProblemRun run = run_problem(files, paths, options);
+  ProblemRun run = run_problem(files, paths, options);
   lines.status = run.status;
   for (const DataWarning& warning : run.warnings)
     lines.errors.push_back(warning_line(paths.shown, warning));
@@ -71,24 +76,25 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     const Solution& solution = *run.solution;
     if (succeeded(solution)) {
       cell = analysis::propagate_cell_uncertainty(analysis::refined_tensor(problem, solution));
-      diagnostics = analysis::diagnose(problem, solution, reporting.limits);
-      if (analysis::centring_fits(reporting.centring, problem.settings.ISYM)) {
-        figures = analysis::figures_of_merit(problem, solution, *diagnostics, reporting.centring);
-      } else {
-        lines.errors.push_back(paths.shown +
-                               ": warning: centring R applies only to hexagonal axes (ISYM 7); "
-                               "no figures of merit");
+      if (reporting.diagnostics) {
+        diagnostics = analysis::diagnose(problem, solution, reporting.limits);
+        if (analysis::centring_fits(reporting.centring, problem.settings.ISYM)) {
+          figures = analysis::figures_of_merit(problem, solution, *diagnostics, reporting.centring);
+        } else {
+          lines.errors.push_back(paths.shown +
+                                 ": warning: centring R applies only to hexagonal axes (ISYM 7); "
+                                 "no figures of merit");
+        }
       }
     } else {
       lines.errors.push_back(paths.shown + ": " + exporting::stop_reason(problem, solution));
     }
-    const bool shown = reporting.diagnostics_on_summary;
     const exporting::SolvedProblem solved{problem,
                                           solution,
                                           cell ? *cell : analysis::CellUncertainty{},
                                           reporting.su_rule,
-                                          shown && diagnostics ? &*diagnostics : nullptr,
-                                          shown && figures ? &*figures : nullptr};
+                                          diagnostics ? &*diagnostics : nullptr,
+                                          figures ? &*figures : nullptr};
     lines.output = format == OutputFormat::tsv ? exporting::tsv_row(paths.shown, solved)
                                                : exporting::summary_line(paths.shown, solved);
   }
@@ -111,6 +117,11 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     }
   }
   for (const std::string& message : messages) lines.errors.push_back(paths.shown + ": " + message);
+  if (outcome != nullptr) {
+    run.status = lines.status;
+    outcome->run = std::move(run);
+    outcome->cell = std::move(cell);
+  }
   return lines;
 }
 

@@ -2,11 +2,13 @@
 // normally), each beginning with its path, and its line on standard output.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "analysis/calculated_lines.hpp"
+#include "analysis/cell_uncertainty.hpp"
 #include "analysis/diagnostics.hpp"
 #include "driver/files.hpp"
 #include "driver/problem_run.hpp"
@@ -27,16 +29,22 @@ struct Reporting {
   exporting::SuRule su_rule = exporting::SuRule::rule_of_19;
   analysis::DiagnosticsLimits limits;
   analysis::Centring centring = analysis::Centring::P;
-  // The diagnostics and figures of merit on the summary line (and in the files that hold
-  // them, whatever this says).
-  bool diagnostics_on_summary = true;
+  // Whether the diagnostics and figures of merit are computed, for the summary line and the
+  // JSON; a series computes them only when its table asks for them.
+  bool diagnostics = true;
+};
+
+// What a problem came to, for a series' table: the run, and the cell of a normal end.
+struct ProblemOutcome {
+  ProblemRun run;
+  std::optional<analysis::CellUncertainty> cell;
 };
 
 // `argument` is the PROBLEM as given: a missing data file whose argument names a folder is
 // told as a folder. `outputs` are the files asked for besides the reports.
 ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
                           const ProblemRunOptions& options, OutputFormat format,
-                          std::span<const OutputFile> outputs = {},
-                          const Reporting& reporting = {});
+                          std::span<const OutputFile> outputs = {}, const Reporting& reporting = {},
+                          ProblemOutcome* outcome = nullptr);
 
 }  // namespace latfit::program

@@ -62,6 +62,10 @@ std::string resolved(const std::string& path) {
 
 }  // namespace
 
+std::string resolved_path(const std::string& path) {
+  return resolved(path);
+}
+
 std::variant<ProblemFiles, std::string> problem_files(
     std::string_view argument, const std::optional<std::string>& output_dir) {
   if (argument.find('\0') != std::string_view::npos)

@@ -22,6 +22,10 @@ namespace latfit::program {
 std::variant<ProblemFiles, std::string> problem_files(std::string_view argument,
                                                       const std::optional<std::string>& output_dir);
 
+// `path` as the system resolves it: its folder's links, dots and doubled slashes taken out (a
+// folder that does not exist is taken apart lexically), so one file has one name.
+std::string resolved_path(const std::string& path);
+
 // The usage error of an output folder that is missing, is no folder or cannot be written
 // into; empty when it can take the reports.
 std::string check_output_folder(const std::string& dir);

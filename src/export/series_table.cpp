@@ -1,0 +1,103 @@
+#include "export/series_table.hpp"
+
+#include <algorithm>  // for find
+#include <charconv>   // for to_chars
+#include <cmath>      // for isfinite
+#include <vector>
+
+#include "lattice/crystal_system.hpp"
+
+namespace latfit::exporting {
+
+namespace {
+
+template <typename Real>
+std::string shortest(Real x) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+}
+
+bool has_su(float su, const Solution& solution) {
+  return std::isfinite(su) && su > 0.0f && solution.table.fit.degrees_of_freedom > 0;
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+std::string csv_line(std::span<const std::string> fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    line += csv_field(fields[i]);
+  }
+  return line + "\r\n";
+}
+
+std::string full_digits(double x) {
+  return shortest(x);
+}
+
+std::size_t series_value_column(analysis::CellParameter parameter) {
+  return 4 + 2 * static_cast<std::size_t>(parameter);
+}
+
+bool is_series_column(std::string_view name) {
+  return name == kRowColumn || std::find(kSeriesResultColumns.begin(), kSeriesResultColumns.end(),
+                                         name) != kSeriesResultColumns.end();
+}
+
+std::string series_table_header(std::span<const std::string> manifest_columns) {
+  std::vector<std::string> names{std::string(kRowColumn)};
+  names.insert(names.end(), manifest_columns.begin(), manifest_columns.end());
+  for (const std::string_view column : kSeriesResultColumns) names.emplace_back(column);
+  return csv_line(names);
+}
+
+std::string series_table_row(std::size_t row, std::span<const std::string> manifest_fields,
+                             const SeriesOutcome& outcome) {
+  std::vector<std::string> fields{std::to_string(row)};
+  fields.insert(fields.end(), manifest_fields.begin(), manifest_fields.end());
+  const std::size_t results = fields.size();
+  fields.resize(results + kSeriesResultColumns.size());
+  std::string* result = fields.data() + results;
+  result[0] = std::to_string(outcome.status);
+  result[1] = std::string(outcome.reason);
+  if (outcome.problem != nullptr) {
+    if (const CrystalSystem* system = crystal_system(outcome.problem->settings.ISYM)) {
+      result[2] = std::string(system->lower_name);
+      result[3] = std::to_string(outcome.problem->reflection_count);
+    }
+  }
+  if (outcome.cell != nullptr && outcome.solution != nullptr && outcome.problem != nullptr) {
+    const Problem& problem = *outcome.problem;
+    const Solution& solution = *outcome.solution;
+    for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
+      const analysis::CellValue& v = outcome.cell->direct.parameter[p];
+      const std::size_t at = series_value_column(analysis::CellParameter{p});
+      result[at] = full_digits(v.value);
+      if (v.constraint != analysis::Constraint::fixed && v.su) result[at + 1] = full_digits(*v.su);
+    }
+    const std::int32_t ICORR = problem.settings.ICORR;
+    const float sigma = solution.correction.correction_sigma;
+    // The zero the run used: refined, or as the control card sets it.
+    result[18] = shortest(ICORR > 0 ? solution.refinement.zero_shift : problem.settings.zero_shift);
+    if (ICORR > 0 && has_su(sigma, solution)) result[19] = shortest(sigma);
+    if (ICORR < 0) {
+      result[20] = shortest(solution.refinement.correction);
+      if (has_su(sigma, solution)) result[21] = shortest(sigma);
+    }
+    result[22] = shortest(solution.table.fit.error_of_fit);
+  }
+  return csv_line(fields);
+}
+
+}  // namespace latfit::exporting

@@ -1,0 +1,435 @@
+#include "program/series_run.hpp"
+
+#include <algorithm>  // for max, min
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "driver/report_commit.hpp"
+#include "driver/run.hpp"
+#include "export/printable.hpp"
+#include "export/series_table.hpp"
+#include "export/summary.hpp"
+#include "program/manifest.hpp"
+#include "program/problem_lines.hpp"
+#include "program/problem_list.hpp"
+#include "program/series_point.hpp"
+#include "records/failure.hpp"
+
+namespace latfit::program {
+
+namespace {
+
+constexpr int kSeriesFault = 2;
+
+// Reports written nowhere: a series writes listings only with --reports.
+class NoReport final : public ReportChannel {
+ public:
+  void put(std::string_view) override {}
+  void finish() override {}
+  bool failed() const override { return false; }
+  FolderLock lock_folder() override { return {}; }
+  void name_temporary() override {}
+  void replace() override {}
+  void discard() override {}
+};
+
+class DataFilesOnly final : public Files {
+ public:
+  explicit DataFilesOnly(Files& files) : files_(files) {}
+  using Files::open_for_reading;
+  std::unique_ptr<records::ByteSource> open_for_reading(const std::string& path,
+                                                        int& error) override {
+    return files_.open_for_reading(path, error);
+  }
+  std::unique_ptr<ReportChannel> report(const std::string&) override {
+    return std::make_unique<NoReport>();
+  }
+  void remove(const std::string&) override {}
+
+ private:
+  Files& files_;
+};
+
+// The resolved reports' paths seen so far, by a 64-bit hash (FNV-1a) and the line they were on:
+// 16 bytes a row, open addressing.
+class SeenReports {
+ public:
+  // The line of an earlier row with the same hash, or 0 after adding this one.
+  std::size_t add(const std::string& path, std::size_t line) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    if (hash == 0) hash = 1;  // 0 marks a free slot
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].first == hash) return slots_[i].second;
+      if (slots_[i].first == 0) {
+        slots_[i] = {hash, line};
+        ++used_;
+        return 0;
+      }
+    }
+  }
+
+ private:
+  void grow() {
+    std::vector<std::pair<std::uint64_t, std::size_t>> old(
+        std::max<std::size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const auto& slot : old) {
+      if (slot.first == 0) continue;
+      std::size_t i = slot.first & (slots_.size() - 1);
+      while (slots_[i].first != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+  std::vector<std::pair<std::uint64_t, std::size_t>> slots_;
+  std::size_t used_ = 0;
+};
+
+struct Task {
+  ManifestRow row;
+  std::string fault;  // of the row, or of its data file's name
+  std::optional<ProblemFiles> paths;
+};
+
+struct RowResult {
+  ManifestRow row;
+  ProblemLines lines;
+  std::string table_row;
+  std::optional<SeriesPoint> point;
+};
+
+class Series {
+ public:
+  Series(const Options& options, Environment& environment, Manifest& manifest)
+      : options_(options),
+        environment_(environment),
+        manifest_(manifest),
+        data_only_(environment.files) {
+    run_options_.strict = options.strict;
+  }
+
+  // Runs the row on this thread.
+  RowResult run(Task task) const {
+    RowResult result;
+    const std::string at = manifest_.path() + " line " + std::to_string(task.row.line);
+    if (!task.fault.empty()) {
+      result.lines.status = 1;
+      result.lines.errors.push_back(at + ": " + task.fault);
+      result.lines.output = exporting::summary_line(at, task.fault);
+      result.table_row = exporting::series_table_row(task.row.number, task.row.fields,
+                                                     {1, task.fault, nullptr, nullptr, nullptr});
+      result.row = std::move(task.row);
+      return result;
+    }
+    const ProblemFiles& paths = *task.paths;
+    Files& files = options_.reports ? environment_.files : static_cast<Files&>(data_only_);
+    ProblemOutcome outcome;
+    try {
+      result.lines = run_and_tell(files, paths.data, paths, run_options_, OutputFormat::summary, {},
+                                  Reporting{.su_rule = exporting::SuRule::rule_of_19,
+                                            .limits = {},
+                                            .centring = analysis::Centring::P,
+                                            .diagnostics = false},
+                                  &outcome);
+    } catch (const std::exception& failure) {
+      outcome = ProblemOutcome{};
+      outcome.run.status = 255;
+      outcome.run.reason = std::string("internal error: ") + failure.what();
+      result.lines.status = 255;
+      result.lines.errors.push_back(paths.shown + ": " + outcome.run.reason);
+      result.lines.output = exporting::summary_line(paths.shown, outcome.run.reason);
+    }
+    for (std::string& error : result.lines.errors) error = at + ": " + error;
+    const ProblemRun& run = outcome.run;
+    const Problem* problem = run.reading ? &run.reading->problem : nullptr;
+    const Solution* solution = run.solution.get();
+    std::string reason = run.reason;
+    if (reason.empty() && problem != nullptr && solution != nullptr && !succeeded(*solution))
+      reason = exporting::stop_reason(*problem, *solution);
+    const analysis::CellUncertainty* cell =
+        outcome.cell && run.status == 0 ? &*outcome.cell : nullptr;
+    result.table_row = exporting::series_table_row(
+        task.row.number, task.row.fields, {result.lines.status, reason, problem, solution, cell});
+    if (cell != nullptr) {
+      SeriesPoint point;
+      for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
+        const analysis::CellValue& v = cell->direct.parameter[p];
+        point.value[p] = v.value;
+        point.su[p] = v.su;
+        point.free[p] = v.constraint == analysis::Constraint::free;
+      }
+      result.point = point;
+    }
+    result.row = std::move(task.row);
+    return result;
+  }
+
+ private:
+  const Options& options_;
+  Environment& environment_;
+  Manifest& manifest_;
+  mutable DataFilesOnly data_only_;
+  ProblemRunOptions run_options_;
+};
+
+// Rows handed to the workers in manifest order and taken back in it, at most `window` of them
+// between the two.
+class Pipeline {
+ public:
+  using Write = std::function<void(RowResult&)>;
+
+  Pipeline(const Series& series, std::size_t workers, Write write)
+      : series_(series), window_(workers + 8), ring_(window_), write_(std::move(write)) {
+    try {
+      for (std::size_t k = 0; k < workers; ++k) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: those that started share the rows.
+    }
+  }
+
+  void push(Task task) {
+    if (threads_.empty()) {
+      RowResult result = series_.run(std::move(task));
+      write_(result);
+      return;
+    }
+    std::unique_lock lock(mutex_);
+    while (pushed_ - written_ >= window_) write_ready(lock, true);
+    queue_.push_back({pushed_++, std::move(task)});
+    lock.unlock();
+    work_ready_.notify_one();
+    lock.lock();
+    write_ready(lock, false);
+  }
+
+  void finish() {
+    {
+      std::unique_lock lock(mutex_);
+      closed_ = true;
+      work_ready_.notify_all();
+      while (written_ < pushed_) write_ready(lock, true);
+    }
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+ private:
+  // Writes the rows that are next and done; with `wait`, waits for one first.
+  void write_ready(std::unique_lock<std::mutex>& lock, bool wait) {
+    if (wait) done_.wait(lock, [this] { return ring_[written_ % window_].has_value(); });
+    while (written_ < pushed_ && ring_[written_ % window_]) {
+      RowResult result = std::move(*ring_[written_ % window_]);
+      ring_[written_ % window_].reset();
+      ++written_;
+      lock.unlock();
+      write_(result);
+      lock.lock();
+    }
+  }
+
+  void work() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      work_ready_.wait(lock, [this] { return closed_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      auto [index, task] = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      RowResult result = series_.run(std::move(task));
+      lock.lock();
+      ring_[index % window_] = std::move(result);
+      lock.unlock();
+      done_.notify_all();
+    }
+  }
+
+  const Series& series_;
+  std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_, done_;
+  std::deque<std::pair<std::size_t, Task>> queue_;
+  std::vector<std::optional<RowResult>> ring_;
+  std::size_t pushed_ = 0, written_ = 0;
+  bool closed_ = false;
+  Write write_;
+  std::vector<std::thread> threads_;
+};
+
+// Where the table, the fit and the shard's record go: a file, or standard output.
+class Output {
+ public:
+  Output(Environment& environment, const std::optional<std::string>& path)
+      : environment_(environment) {
+    if (path && *path != "-") file_ = environment.files.report(*path);
+  }
+  void put(const std::string& text) {
+    if (file_) {
+      file_->put(text);
+    } else {
+      environment_.standard_output.write(text);
+    }
+  }
+  void close() {
+    if (file_) commit_reports({file_.get()});
+  }
+
+ private:
+  Environment& environment_;
+  std::unique_ptr<ReportChannel> file_;
+};
+
+std::string fault_text(const std::string& error) {
+  return "latfit: " + exporting::printable(error) + "\n";
+}
+
+}  // namespace
+
+std::string fit_path(const std::string& table) {
+  const std::string stem = table.ends_with(".csv") ? table.substr(0, table.size() - 4) : table;
+  return stem + ".fit.csv";
+}
+
+std::string shard_path(const std::string& table) {
+  return table + ".shard";
+}
+
+int run_series(const Options& options, Environment& environment) {
+  auto opened = Manifest::open(environment.files, *options.manifest);
+  if (const auto* error = std::get_if<std::string>(&opened)) {
+    environment.standard_error.write(fault_text(*error));
+    return kSeriesFault;
+  }
+  Manifest& manifest = *std::get<std::unique_ptr<Manifest>>(opened);
+  const std::string header_at = manifest.path() + " line 1: ";
+  for (const std::string& column : manifest.columns()) {
+    if (exporting::is_series_column(column)) {
+      environment.standard_error.write(
+          fault_text(header_at + "the column " + exporting::in_quotes(column) +
+                     " has the name of a column of the table; rename it"));
+      return kSeriesFault;
+    }
+  }
+  std::optional<std::size_t> x_column;
+  if (options.x) {
+    x_column = manifest.column(*options.x);
+    if (!x_column) {
+      environment.standard_error.write(
+          fault_text(header_at + "no column " + exporting::in_quotes(*options.x) + " for --x"));
+      return kSeriesFault;
+    }
+  }
+  if (options.reports && options.output_dir) {
+    if (std::string error = check_output_folder(*options.output_dir); !error.empty()) {
+      environment.standard_error.write(usage_error_text(error));
+      return kSeriesFault;
+    }
+  }
+  const std::string folder = resolved_path(manifest.folder().empty() ? "./" : manifest.folder());
+
+  try {
+    Output table(environment, options.table);
+    const bool table_on_stdout = options.table && *options.table == "-";
+    const bool summary = !options.quiet && !table_on_stdout;
+    if (options.table) table.put(exporting::series_table_header(manifest.columns()));
+    std::optional<SeriesFits> fits;
+    if (options.fit) fits.emplace(*options.fit);
+
+    int status = 0;
+    const auto write = [&](RowResult& result) {
+      for (const std::string& error : result.lines.errors)
+        environment.standard_error.write(error + "\n");
+      if (summary) environment.standard_output.write(result.lines.output + "\n");
+      if (options.table) table.put(result.table_row);
+      status = std::max(status, result.lines.status);
+      if (fits && result.point) {
+        const auto x = x_column ? x_value(result.row.fields[*x_column])
+                                : std::optional<double>(static_cast<double>(result.row.number));
+        if (x) {
+          fits->add(*x, *result.point);
+        } else {
+          environment.standard_error.write(manifest.path() + " line " +
+                                           std::to_string(result.row.line) + ": x " +
+                                           exporting::in_quotes(result.row.fields[*x_column]) +
+                                           " is not a number: the row is left out of the fit\n");
+        }
+      }
+    };
+
+    const Series series(options, environment, manifest);
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t jobs = options.jobs == 0 ? cores : static_cast<std::size_t>(options.jobs);
+    // One worker needs no thread: the rows run here, one after the other.
+    Pipeline pipeline(series, jobs > 1 ? jobs : 0, write);
+    SeenReports seen;
+    ManifestRow row;
+    std::size_t rows = 0;
+    while (manifest.next(row)) {
+      rows = row.number;
+      if (options.shard && (row.number - 1) % static_cast<std::size_t>(options.shard->n) !=
+                               static_cast<std::size_t>(options.shard->k - 1))
+        continue;
+      Task task;
+      task.fault = row.fault;
+      if (task.fault.empty()) {
+        const std::string data = manifest.data_path(row);
+        std::optional<std::string> reports_dir = options.output_dir;
+        auto files = problem_files(data, options.reports ? reports_dir : std::nullopt);
+        if (const auto* error = std::get_if<std::string>(&files)) {
+          task.fault = *error;
+        } else {
+          task.paths = std::move(std::get<ProblemFiles>(files));
+          if (options.reports) {
+            const std::string full = resolved_path(task.paths->full);
+            if (!options.output_dir && !resolved_path(task.paths->data).starts_with(folder)) {
+              task.fault = task.paths->shown +
+                           " lies outside the manifest's folder: its reports need -o DIR";
+            } else if (const std::size_t earlier = seen.add(full, row.line); earlier != 0) {
+              task.fault = task.paths->shown + " would write the same reports as line " +
+                           std::to_string(earlier) + ", " + exporting::printable(task.paths->full);
+            }
+          }
+        }
+      }
+      task.row = std::move(row);
+      row = ManifestRow{};
+      pipeline.push(std::move(task));
+    }
+    pipeline.finish();
+    table.close();
+    if (fits) {
+      const std::string x_name = options.x ? *options.x : std::string(exporting::kRowColumn);
+      if (table_on_stdout) {
+        environment.standard_output.write(fits->text(x_name));
+      } else {
+        Output fit(environment, fit_path(*options.table));
+        fit.put(fits->text(x_name));
+        fit.close();
+      }
+    }
+    if (options.shard) {
+      Output record(environment, shard_path(*options.table));
+      record.put("latfit shard " + std::to_string(options.shard->k) + "/" +
+                 std::to_string(options.shard->n) + " of " + std::to_string(rows) + " rows\n");
+      record.close();
+    }
+    if (rows == 0) {
+      environment.standard_error.write(manifest.path() + ": the manifest has no rows\n");
+      status = std::max(status, 1);
+    }
+    return status;
+  } catch (const records::FileLayerError& failure) {
+    environment.standard_error.write(exporting::printable(failure.what()) + "\n");
+    return kFileLayerFailure;
+  }
+}
+
+}  // namespace latfit::program
