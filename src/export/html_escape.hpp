@@ -15,4 +15,10 @@ void append_escaped(std::string& out, std::string_view text);
 
 std::string html_escape(std::string_view text);
 
+// What escaping can make of one byte, at most: '"' becomes "&quot;".
+inline constexpr std::size_t kEscapeGrowth = 6;
+
+// As append_escaped, at `p` with room for kEscapeGrowth · text.size() bytes; returns the end.
+char* write_escaped(char* p, std::string_view text);
+
 }  // namespace latfit::exporting

@@ -8,16 +8,12 @@
 #include <string_view>
 
 #include "export/html_report.hpp"
+#include "export/number_text.hpp"
 
 namespace latfit::exporting::html {
 
-// `value` to `decimals` places (nearest, from its binary value), never "-0.000"; a dash for
-// a value that is not finite.
-void append_fixed(std::string& out, double value, int decimals);
-void append_integer(std::string& out, long long value);
-
 // "1 0 -1"
-std::string hkl_text(const std::array<std::int32_t, 3>& hkl);
+void append_hkl(std::string& out, const std::array<std::int32_t, 3>& hkl);
 
 // The title card without its trailing blanks.
 std::string_view title_text(const Problem& problem);

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>  // for fabs, isfinite
 #include <limits>
+#include <utility>  // for move
+#include <vector>
 
 #include "export/html_escape.hpp"
 #include "export/html_parts.hpp"
@@ -11,28 +13,30 @@ namespace {
 
 std::string fixed(double value, int decimals) {
   std::string text;
-  html::append_fixed(text, value, decimals);
+  append_fixed(text, value, decimals);
   return text;
 }
 
 // "1 1 1: 2θ 27.413°, Δ2θ -0.0010° ± 0.1000°, Rstudent -0.43, leverage 0.243 (flagged: R)"
 std::string point_title(const ObservationRow& row, const analysis::ReflectionDiagnostics* d) {
-  std::string t = html::hkl_text(row.hkl);
+  std::string t;
+  t.reserve(112);  // the longest title, in one allocation
+  html::append_hkl(t, row.hkl);
   t += ": 2θ ";
-  html::append_fixed(t, static_cast<double>(row.two_theta_obs), 3);
+  append_fixed(t, static_cast<double>(row.two_theta_obs), 3);
   t += "°, Δ2θ ";
-  html::append_fixed(t, static_cast<double>(row.delta_two_theta), 4);
+  append_fixed(t, static_cast<double>(row.delta_two_theta), 4);
   t += "° ± ";
-  html::append_fixed(t, static_cast<double>(row.sigma_two_theta), 4);
+  append_fixed(t, static_cast<double>(row.sigma_two_theta), 4);
   t += "°";
   if (d != nullptr) {
     if (d->rstudent) {
       t += ", Rstudent ";
-      html::append_fixed(t, *d->rstudent, 2);
+      append_fixed(t, *d->rstudent, 2);
     }
     if (std::isfinite(d->leverage)) {
       t += ", leverage ";
-      html::append_fixed(t, d->leverage, 3);
+      append_fixed(t, d->leverage, 3);
     }
     if (html::is_flagged(*d)) {
       t += " (flagged: ";
@@ -108,10 +112,10 @@ svg::Plot residual_plot(const Solution& solution, const analysis::Diagnostics* d
       "2θ against 2θ";
   std::string& desc = plot.description;
   desc = "One point per reflection (";
-  html::append_integer(desc, static_cast<long long>(rows.size()));
+  append_integer(desc, static_cast<long long>(rows.size()));
   desc += "), with error bars of ±σ(2θ) and a line at zero. ";
   if (diagnostics != nullptr) {
-    html::append_integer(desc, flagged);
+    append_integer(desc, flagged);
     desc += flagged == 1 ? " flagged reflection is" : " flagged reflections are";
     desc += " drawn as red triangles. ";
   }
@@ -119,16 +123,20 @@ svg::Plot residual_plot(const Solution& solution, const analysis::Diagnostics* d
     desc +=
         "The largest |Δ"
         "2θ| is ";
-    html::append_fixed(desc, largest, 4);
+    append_fixed(desc, largest, 4);
     desc += "° at ";
-    desc += html::hkl_text(rows[largest_at].hkl);
+    html::append_hkl(desc, rows[largest_at].hkl);
     desc += '.';
   }
   if (cut) desc += " Error bars longer than the plot are cut at its edge, without a cap.";
   return plot;
 }
 
-svg::Plot leverage_plot(const Solution& solution, const analysis::Diagnostics& diagnostics) {
+namespace {
+
+// The leverage plot over the residual plot's points: the same reflections, 2θ and tooltips,
+// built once.
+svg::Plot leverages_over(std::vector<svg::Point> points, const analysis::Diagnostics& diagnostics) {
   svg::Plot plot;
   plot.id = "leverages";
   plot.layout.left = kLeftMargin;
@@ -136,19 +144,16 @@ svg::Plot leverage_plot(const Solution& solution, const analysis::Diagnostics& d
   plot.y.label = "leverage hᵢᵢ";
   plot.y.min = 0;
 
-  const auto rows = solution.table.rows();
   double highest = 0;
-  plot.points.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
     const analysis::ReflectionDiagnostics* d = reflection(&diagnostics, i);
-    svg::Point p;
-    p.x = static_cast<double>(rows[i].two_theta_obs);
+    svg::Point& p = points[i];
     p.y = d != nullptr ? d->leverage : std::numeric_limits<double>::quiet_NaN();
-    p.title = point_title(rows[i], d);
-    p.highlighted = d != nullptr && html::is_flagged(*d);
+    p.y_error = 0;
     if (std::isfinite(p.y)) highest = std::max(highest, p.y);
-    plot.points.push_back(std::move(p));
   }
+  const std::size_t n = points.size();
+  plot.points = std::move(points);
   const double limit = diagnostics.leverage_limit;
   double top = std::max(highest, std::isfinite(limit) ? limit : 0.0) * 1.08;
   if (highest <= 1 && limit <= 1) top = std::min(top, 1.0);
@@ -157,12 +162,18 @@ svg::Plot leverage_plot(const Solution& solution, const analysis::Diagnostics& d
 
   plot.title = "Leverages against 2θ";
   plot.description = "The leverage (the diagonal of the hat matrix) of each of the ";
-  html::append_integer(plot.description, static_cast<long long>(rows.size()));
+  append_integer(plot.description, static_cast<long long>(n));
   plot.description += " reflections, with a dashed line at 2p/n = ";
   plot.description += fixed(limit, 3);
   plot.description +=
       " (p refined parameters, n reflections); reflections above it pull the fit most.";
   return plot;
+}
+
+}  // namespace
+
+svg::Plot leverage_plot(const Solution& solution, const analysis::Diagnostics& diagnostics) {
+  return leverages_over(residual_plot(solution, &diagnostics).points, diagnostics);
 }
 
 namespace html {
@@ -173,7 +184,7 @@ void append_plots(std::string& out, const Solution& solution, const PageAnalysis
     diagnostics = &*analysis.diagnostics;
 
   out += "<section id=\"residual-section\">\n<h2>Residuals</h2>\n<figure>\n";
-  const svg::Plot residuals = residual_plot(solution, diagnostics);
+  svg::Plot residuals = residual_plot(solution, diagnostics);
   svg::append_svg(out, residuals);
   out +=
       "<figcaption>Δ2θ = 2θ obs − zero − 2θ calc. "
@@ -190,7 +201,7 @@ void append_plots(std::string& out, const Solution& solution, const PageAnalysis
   out += "<h2>Leverages</h2>\n";
   if (diagnostics != nullptr) {
     out += "<figure>\n";
-    svg::append_svg(out, leverage_plot(solution, *diagnostics));
+    svg::append_svg(out, leverages_over(std::move(residuals.points), *diagnostics));
     out +=
         "<figcaption>The dashed line is 2p/n; <span class=\"mark-flag\">&#x25B2;</span> "
         "flagged.</figcaption>\n</figure>\n";

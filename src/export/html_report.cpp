@@ -6,8 +6,6 @@
 namespace latfit::exporting {
 namespace {
 
-using html::append_integer;
-
 // Screen and A4 print in one sheet. Sizes in px for the screen; the print rules shrink the
 // type so that the reflection table's thirteen columns fit the printable width, keep each plot
 // and each small table on one page, and keep the colours that carry meaning.
@@ -42,7 +40,8 @@ table.scale th { font-weight: normal; font-size: 11px; padding: 0 2px; }
 table.reflections { font-size: 12.5px; }
 table.reflections th { font-weight: bold; text-align: right; border-bottom: 1px solid #888;
   white-space: nowrap; vertical-align: bottom; }
-table.reflections td { border-bottom: 1px solid #eee; }
+table.reflections td { border-bottom: 1px solid #eee; text-align: right; white-space: nowrap;
+  font-variant-numeric: tabular-nums; }
 table.reflections tr.flag td { background: #fbe0dc; }
 td.flags { color: #b03a2e; text-align: left; white-space: nowrap; }
 footer { margin-top: 26px; padding-top: 6px; border-top: 1px solid #bbb; color: #555;
@@ -170,7 +169,9 @@ void append_html_report(std::string& out, const Problem& problem, const Solution
 std::string html_report(const Problem& problem, const Solution& solution,
                         const PageAnalysis& analysis, const PageContext& context) {
   std::string out;
-  out.reserve(64 * 1024);
+  // About what a page takes: the style and the sections' frames, and per reflection its two
+  // points and its table row.
+  out.reserve(16 * 1024 + 1024 * static_cast<std::size_t>(problem.reflection_count));
   append_html_report(out, problem, solution, analysis, context);
   return out;
 }

@@ -4,6 +4,7 @@
 #include <cmath>  // for fabs, lround, isfinite, sqrt
 #include <limits>
 
+#include "export/appender.hpp"
 #include "export/html_parts.hpp"
 
 namespace latfit::exporting::html {
@@ -69,8 +70,8 @@ void append_scale(std::string& out) {
   out += "<th>+1</th></tr></table>\n";
 }
 
-void append_cell_text(std::string& out, const char* open, double value, int decimals) {
-  out += open;
+void append_cell_text(std::string& out, double value, int decimals) {
+  out += "<td class=\"num\">";
   append_fixed(out, value, decimals);
   out += "</td>";
 }
@@ -124,29 +125,40 @@ void append_reflection_table(std::string& out, const Solution& solution,
       "<th>2θ calc<br/>(°)</th><th>Δ2θ<br/>(°)</th>"
       "<th>Δ/σ</th><th>d obs<br/>(Å)</th><th>d calc<br/>(Å)</th>"
       "<th>leverage</th><th>R<sub>student</sub></th><th>flag</th></tr></thead>\n<tbody>\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ObservationRow& row = rows[i];
-    const analysis::ReflectionDiagnostics* d = diagnostics_of(analysis, i);
-    const bool flagged = d != nullptr && is_flagged(*d);
-    out += flagged ? "<tr class=\"flag\">" : "<tr>";
-    for (const std::int32_t index : row.hkl) {
-      out += "<td class=\"num\">";
-      append_integer(out, index);
-      out += "</td>";
-    }
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(row.two_theta_obs), 3);
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(row.two_theta_calc), 3);
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(row.delta_two_theta), 4);
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(row.delta_over_sigma), 2);
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(row.d_obs), 5);
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(row.d_calc), 5);
+  {
+    // Two hundred rows of twelve cells: the page's largest part.
+    Appender row(out);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    append_cell_text(out, "<td class=\"num\">", d != nullptr ? d->leverage : nan, 3);
-    append_cell_text(out, "<td class=\"num\">", d != nullptr && d->rstudent ? *d->rstudent : nan,
-                     2);
-    out += "<td class=\"flags\">";
-    if (flagged) out += flag_text(*d);
-    out += "</td></tr>\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const ObservationRow& r = rows[i];
+      const analysis::ReflectionDiagnostics* d = diagnostics_of(analysis, i);
+      const bool flagged = d != nullptr && is_flagged(*d);
+      row.put(flagged ? std::string_view("<tr class=\"flag\"><td>") : "<tr><td>");
+      row.integer(r.hkl[0]);
+      row.put("</td><td>");
+      row.integer(r.hkl[1]);
+      row.put("</td><td>");
+      row.integer(r.hkl[2]);
+      row.put("</td><td>");
+      row.fixed(static_cast<double>(r.two_theta_obs), 3);
+      row.put("</td><td>");
+      row.fixed(static_cast<double>(r.two_theta_calc), 3);
+      row.put("</td><td>");
+      row.fixed(static_cast<double>(r.delta_two_theta), 4);
+      row.put("</td><td>");
+      row.fixed(static_cast<double>(r.delta_over_sigma), 2);
+      row.put("</td><td>");
+      row.fixed(static_cast<double>(r.d_obs), 5);
+      row.put("</td><td>");
+      row.fixed(static_cast<double>(r.d_calc), 5);
+      row.put("</td><td>");
+      row.fixed(d != nullptr ? d->leverage : nan, 3);
+      row.put("</td><td>");
+      row.fixed(d != nullptr && d->rstudent ? *d->rstudent : nan, 2);
+      row.put("</td><td class=\"flags\">");
+      if (flagged) row.put(flag_text(*d));
+      row.put("</td></tr>\n");
+    }
   }
   out +=
       "</tbody>\n</table></div>\n<p class=\"note\">2θ calc is that of the corrected "
@@ -169,11 +181,10 @@ void append_reflections_read(std::string& out, const Problem& problem) {
       "<tbody>\n";
   for (const Reflection& r : problem.reflections()) {
     out += "<tr>";
-    for (const float index : r.hkl)
-      append_cell_text(out, "<td class=\"num\">", static_cast<double>(index), 0);
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(r.two_theta_obs), 3);
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(r.sigma_two_theta), 4);
-    out += "<td class=\"num\">";
+    for (const float index : r.hkl) append_cell_text(out, static_cast<double>(index), 0);
+    append_cell_text(out, static_cast<double>(r.two_theta_obs), 3);
+    append_cell_text(out, static_cast<double>(r.sigma_two_theta), 4);
+    out += "<td>";
     if (r.q_factor != control && r.q_factor > 0)
       append_fixed(out, 2.0 / std::sqrt(static_cast<double>(r.q_factor)), 5);
     else
@@ -196,8 +207,8 @@ void append_zero_cycles(std::string& out, const Solution& solution) {
     out += "<tr><td class=\"num\">";
     append_integer(out, static_cast<long long>(i + 1));
     out += "</td>";
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(cycles[i].zero_step), 4);
-    append_cell_text(out, "<td class=\"num\">", static_cast<double>(cycles[i].zero_shift), 4);
+    append_cell_text(out, static_cast<double>(cycles[i].zero_step), 4);
+    append_cell_text(out, static_cast<double>(cycles[i].zero_shift), 4);
     out += "</tr>\n";
   }
   out += "</table>\n</section>\n";

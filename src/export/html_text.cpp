@@ -1,43 +1,13 @@
 // The small text helpers of the HTML report's sections.
-#include <charconv>  // for the table's digits
-#include <cmath>     // for isfinite
-
 #include "export/html_parts.hpp"
 
 namespace latfit::exporting::html {
 
-void append_fixed(std::string& out, double value, int decimals) {
-  if (!std::isfinite(value)) {
-    out += "—";
-    return;
-  }
-  char buffer[400];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) {
-    out += "—";
-    return;
-  }
-  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  // A value that rounds to zero is written without its sign.
-  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos)
-    out.append(text.substr(1));
-  else
-    out.append(text);
-}
-
-void append_integer(std::string& out, long long value) {
-  char buffer[24];
-  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
-
-std::string hkl_text(const std::array<std::int32_t, 3>& hkl) {
-  std::string text;
+void append_hkl(std::string& out, const std::array<std::int32_t, 3>& hkl) {
   for (std::size_t i = 0; i < 3; ++i) {
-    if (i > 0) text += ' ';
-    append_integer(text, hkl[i]);
+    if (i > 0) out += ' ';
+    append_integer(out, hkl[i]);
   }
-  return text;
 }
 
 std::string_view title_text(const Problem& problem) {

@@ -1,11 +1,14 @@
 #include "export/svg_plot.hpp"
 
 #include <algorithm>
-#include <charconv>  // for the coordinates' digits
-#include <cmath>     // for floor, ceil, log10, llround, isfinite
+#include <cmath>  // for floor, ceil, log10, isfinite
+#include <cstdint>
+#include <cstring>  // for memcpy
 #include <limits>
 
+#include "export/appender.hpp"
 #include "export/html_escape.hpp"
+#include "export/number_text.hpp"
 #include "export/su_notation.hpp"
 
 namespace latfit::exporting::svg {
@@ -19,35 +22,32 @@ void append_text(std::string& out, const std::string& text) {
   append_escaped(out, text);
 }
 
-// Coordinates to a tenth of a pixel: all a screen or a printer resolves, and short.
+// Coordinates are written to a tenth of a pixel: all a screen or a printer resolves.
 void append_coordinate(std::string& out, double v) {
-  v = std::clamp(v, -1e7, 1e7);
-  long long tenths = std::llround(v * 10.0);
-  if (tenths < 0) {
-    out += '-';
-    tenths = -tenths;
-  }
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10).ptr;
-  out.append(buffer, end);
-  if (const long long tenth = tenths % 10; tenth != 0) {
-    out += '.';
-    out += static_cast<char>('0' + tenth);
-  }
+  char text[24];
+  out.append(text, static_cast<std::size_t>(write_tenths(text, v) - text));
 }
 
 void append_xy(std::string& out, double x, double y) {
-  append_coordinate(out, x);
-  out += ' ';
-  append_coordinate(out, y);
+  char text[48];
+  char* p = write_tenths(text, x);
+  *p++ = ' ';
+  p = write_tenths(p, y);
+  out.append(text, static_cast<std::size_t>(p - text));
 }
 
-void append_attribute(std::string& out, const char* name, double v) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  append_coordinate(out, v);
-  out += '"';
+// ` name="v"`, in one append.
+void append_attribute(std::string& out, std::string_view name, double v) {
+  char text[64];
+  char* p = text;
+  *p++ = ' ';
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  *p++ = '=';
+  *p++ = '"';
+  p = write_tenths(p, v);
+  *p++ = '"';
+  out.append(text, static_cast<std::size_t>(p - text));
 }
 
 // A typographic minus, as wide as the digits' plus would be.
@@ -150,91 +150,101 @@ std::size_t widest_label(const Ticks& t) {
   return widest;
 }
 
-void append_marker(std::string& out, Marker marker, double x, double y, double size) {
+void put_xy(Appender& out, double x, double y) {
+  out.tenths(x);
+  out.put(' ');
+  out.tenths(y);
+}
+
+void append_marker(Appender& out, Marker marker, double x, double y, double size) {
   switch (marker) {
     case Marker::circle:
-      out += "<circle";
-      append_attribute(out, "cx", x);
-      append_attribute(out, "cy", y);
-      append_attribute(out, "r", size);
-      out += "/>";
+      out.put("<circle cx=\"");
+      out.tenths(x);
+      out.put("\" cy=\"");
+      out.tenths(y);
+      out.put("\" r=\"");
+      out.tenths(size);
+      out.put("\"/>");
       return;
     case Marker::square:
-      out += "<rect";
-      append_attribute(out, "x", x - 0.89 * size);
-      append_attribute(out, "y", y - 0.89 * size);
-      append_attribute(out, "width", 1.78 * size);
-      append_attribute(out, "height", 1.78 * size);
-      out += "/>";
+      out.put("<rect x=\"");
+      out.tenths(x - 0.89 * size);
+      out.put("\" y=\"");
+      out.tenths(y - 0.89 * size);
+      out.put("\" width=\"");
+      out.tenths(1.78 * size);
+      out.put("\" height=\"");
+      out.tenths(1.78 * size);
+      out.put("\"/>");
       return;
     case Marker::triangle:
       // Point up, its centroid on the data point.
-      out += "<path d=\"M";
-      append_xy(out, x, y - 1.55 * size);
-      out += 'L';
-      append_xy(out, x + 1.35 * size, y + 0.78 * size);
-      out += 'L';
-      append_xy(out, x - 1.35 * size, y + 0.78 * size);
-      out += "Z\"/>";
+      out.put("<path d=\"M");
+      put_xy(out, x, y - 1.55 * size);
+      out.put('L');
+      put_xy(out, x + 1.35 * size, y + 0.78 * size);
+      out.put('L');
+      put_xy(out, x - 1.35 * size, y + 0.78 * size);
+      out.put("Z\"/>");
       return;
     case Marker::diamond:
-      out += "<path d=\"M";
-      append_xy(out, x, y - 1.26 * size);
-      out += 'L';
-      append_xy(out, x + 1.26 * size, y);
-      out += 'L';
-      append_xy(out, x, y + 1.26 * size);
-      out += 'L';
-      append_xy(out, x - 1.26 * size, y);
-      out += "Z\"/>";
+      out.put("<path d=\"M");
+      put_xy(out, x, y - 1.26 * size);
+      out.put('L');
+      put_xy(out, x + 1.26 * size, y);
+      out.put('L');
+      put_xy(out, x, y + 1.26 * size);
+      out.put('L');
+      put_xy(out, x - 1.26 * size, y);
+      out.put("Z\"/>");
       return;
   }
 }
 
-void append_point(std::string& out, const Point& p, const Scale& sx, const Scale& sy,
+void append_point(Appender& out, const Point& p, const Scale& sx, const Scale& sy,
                   const Style& style) {
   const double x = sx.map(p.x);
   const double y = sy.map(p.y);
   if (p.highlighted) {
-    out += "<g class=\"pt flag\" fill=\"";
-    out += style.highlight_colour;
-    out += "\" stroke=\"";
-    out += style.highlight_colour;
-    out += "\">";
+    out.put("<g class=\"pt flag\" fill=\"");
+    out.put(style.highlight_colour);
+    out.put("\" stroke=\"");
+    out.put(style.highlight_colour);
+    out.put("\"><title>");
   } else {
-    out += "<g class=\"pt\">";
+    out.put("<g class=\"pt\"><title>");
   }
-  out += "<title>";
-  append_text(out, p.title);
-  out += "</title>";
+  out.escaped(p.title);
+  out.put("</title>");
   if (p.y_error > 0 && std::isfinite(p.y_error)) {
     // The bar is cut at the frame, and a cut end has no cap.
     const double low = p.y - p.y_error, high = p.y + p.y_error;
     const double y_low = sy.map(low), y_high = sy.map(high);
     const double cap = 0.9 * style.marker_size;
-    out += "<path stroke-opacity=\"0.45\" d=\"M";
-    append_xy(out, x, y_low);
-    out += 'V';
-    append_coordinate(out, y_high);
+    out.put("<path stroke-opacity=\"0.45\" d=\"M");
+    put_xy(out, x, y_low);
+    out.put('V');
+    out.tenths(y_high);
     if (low >= sy.lo) {
-      out += 'M';
-      append_xy(out, x - cap, y_low);
-      out += 'h';
-      append_coordinate(out, 2 * cap);
+      out.put('M');
+      put_xy(out, x - cap, y_low);
+      out.put('h');
+      out.tenths(2 * cap);
     }
     if (high <= sy.hi) {
-      out += 'M';
-      append_xy(out, x - cap, y_high);
-      out += 'h';
-      append_coordinate(out, 2 * cap);
+      out.put('M');
+      put_xy(out, x - cap, y_high);
+      out.put('h');
+      out.tenths(2 * cap);
     }
-    out += "\"/>";
+    out.put("\"/>");
   }
   if (p.highlighted)
     append_marker(out, style.highlight_marker, x, y, 1.25 * style.marker_size);
   else
     append_marker(out, style.marker, x, y, style.marker_size);
-  out += "</g>";
+  out.put("</g>\n");
 }
 
 }  // namespace
@@ -485,11 +495,13 @@ void append_svg(std::string& out, const Plot& plot) {
   out += "\" stroke=\"";
   out += plot.style.point_colour;
   out += "\">\n";
-  for (const bool highlighted : {false, true}) {
-    for (const Point& p : plot.points) {
-      if (p.highlighted != highlighted || !std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-      append_point(out, p, sx, sy, plot.style);
-      out += '\n';
+  {
+    Appender points(out);
+    for (const bool highlighted : {false, true}) {
+      for (const Point& p : plot.points) {
+        if (p.highlighted != highlighted || !std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        append_point(points, p, sx, sy, plot.style);
+      }
     }
   }
   out += "</g>\n";
