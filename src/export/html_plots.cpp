@@ -1,6 +1,8 @@
 // The report's two plots: the residuals and the leverages against 2θ.
 #include <algorithm>
-#include <cmath>  // for fabs, isfinite
+#include <charconv>  // for the tooltips' huge values
+#include <cmath>     // for fabs, isfinite
+#include <cstring>   // for memcpy
 #include <limits>
 #include <utility>  // for move
 #include <vector>
@@ -18,35 +20,56 @@ std::string fixed(double value, int decimals) {
 }
 
 // "1 1 1: 2θ 27.413°, Δ2θ -0.0010° ± 0.1000°, Rstudent -0.43, leverage 0.243 (flagged: R)"
+// Four hundred of them on a page: written in a block, then made a string once.
 std::string point_title(const ObservationRow& row, const analysis::ReflectionDiagnostics* d) {
-  std::string t;
-  t.reserve(112);  // the longest title, in one allocation
-  html::append_hkl(t, row.hkl);
-  t += ": 2θ ";
-  append_fixed(t, static_cast<double>(row.two_theta_obs), 3);
-  t += "°, Δ2θ ";
-  append_fixed(t, static_cast<double>(row.delta_two_theta), 4);
-  t += "° ± ";
-  append_fixed(t, static_cast<double>(row.sigma_two_theta), 4);
-  t += "°";
+  char text[512];
+  char* p = text;
+  const auto put = [&p](std::string_view piece) {
+    std::memcpy(p, piece.data(), piece.size());
+    p += piece.size();
+  };
+  // A value near a tie goes the exact way; a huge or non-finite one is written shortest
+  // (1e+30), as no one reads thirty digits in a tooltip.
+  const auto number = [&](double value, int decimals) {
+    if (char* end = write_fixed_short(p, value, decimals)) {
+      p = end;
+    } else if (std::fabs(value) < 1e9) {
+      std::string exact;
+      append_fixed(exact, value, decimals);
+      put(exact);
+    } else {
+      p = std::to_chars(p, p + 32, value).ptr;
+    }
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (i > 0) *p++ = ' ';
+    p = write_integer(p, row.hkl[i]);
+  }
+  put(": 2θ ");
+  number(static_cast<double>(row.two_theta_obs), 3);
+  put("°, Δ2θ ");
+  number(static_cast<double>(row.delta_two_theta), 4);
+  put("° ± ");
+  number(static_cast<double>(row.sigma_two_theta), 4);
+  put("°");
   if (d != nullptr) {
     if (d->rstudent) {
-      t += ", Rstudent ";
-      append_fixed(t, *d->rstudent, 2);
+      put(", Rstudent ");
+      number(*d->rstudent, 2);
     }
     if (std::isfinite(d->leverage)) {
-      t += ", leverage ";
-      append_fixed(t, d->leverage, 3);
+      put(", leverage ");
+      number(d->leverage, 3);
     }
     if (html::is_flagged(*d)) {
-      t += " (flagged: ";
-      if (d->large_residual) t += "large residual";
-      if (d->high_leverage) t += d->large_residual ? ", high leverage" : "high leverage";
-      if (d->fixes_parameter) t += ", fixes a parameter";
-      t += ')';
+      put(" (flagged: ");
+      if (d->large_residual) put("large residual");
+      if (d->high_leverage) put(d->large_residual ? ", high leverage" : "high leverage");
+      if (d->fixes_parameter) put(", fixes a parameter");
+      put(")");
     }
   }
-  return t;
+  return std::string(text, p);
 }
 
 const analysis::ReflectionDiagnostics* reflection(const analysis::Diagnostics* diagnostics,

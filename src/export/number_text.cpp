@@ -53,9 +53,9 @@ char* write_fixed_short(char* p, double value, int decimals) {
   if (std::fabs(fraction - 0.5) < 1e-6) return nullptr;
   const std::uint32_t units = whole + (fraction > 0.5 ? 1u : 0u);
 
-  // Written in place, backwards from the end: the places after the point one digit at a
-  // time, the point, the whole part. (Digits made in a scratch block and copied would be read
-  // back wider than they were stored, which stalls.)
+  // Written in place, backwards from the end: the places after the point, the point, the
+  // whole part. (Digits made in a scratch block and copied would be read back wider than
+  // they were stored, which stalls.)
   const auto places = static_cast<std::size_t>(decimals);
   const bool negative = units != 0 && std::signbit(value);
   const std::size_t digits = std::max(digit_count(units), places + 1);
@@ -63,8 +63,15 @@ char* write_fixed_short(char* p, double value, int decimals) {
   char* first = end;
   std::uint32_t rest = units;
   if (places > 0) {
-    for (std::size_t i = 0; i < places; ++i, rest /= 10)
+    std::size_t left = places;
+    for (; left >= 2; left -= 2, rest /= 100) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * (rest % 100), 2);
+    }
+    if (left == 1) {
       *--first = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
     *--first = '.';
   }
   write_digits_backwards(first, rest);
