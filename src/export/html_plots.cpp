@@ -62,10 +62,15 @@ std::string point_title(const ObservationRow& row, const analysis::ReflectionDia
       number(d->leverage, 3);
     }
     if (html::is_flagged(*d)) {
-      put(" (flagged: ");
-      if (d->large_residual) put("large residual");
-      if (d->high_leverage) put(d->large_residual ? ", high leverage" : "high leverage");
-      if (d->fixes_parameter) put(", fixes a parameter");
+      std::string_view separator = " (flagged: ";
+      for (const auto& [flag, what] : {std::pair{d->large_residual, "large residual"},
+                                       std::pair{d->high_leverage, "high leverage"},
+                                       std::pair{d->fixes_parameter, "fixes a parameter"}}) {
+        if (!flag) continue;
+        put(separator);
+        put(what);
+        separator = ", ";
+      }
       put(")");
     }
   }

@@ -82,8 +82,7 @@ Ticks fitting_ticks(double lo, double hi, const Axis& axis, double room, double 
     double need = font_size * 1.6;  // labels stacked: a line each, with a gap
     if (labels_side_by_side) {
       std::size_t widest = 0;
-      for (int i = 0; i < t.count; ++i)
-        widest = std::max(widest, tick_label(t.value(i), t.decimals).size());
+      for (int i = 0; i < t.count; ++i) widest = std::max(widest, tick_label(t, i).size());
       need = (static_cast<double>(widest) * kCharWidth + 1.0) * font_size;
     }
     if (room * t.step / (hi - lo) >= need) return t;
@@ -145,8 +144,7 @@ LabelPlace label_place(const ReferenceLine& r, double at, const Frame& f, double
 
 std::size_t widest_label(const Ticks& t) {
   std::size_t widest = 0;
-  for (int i = 0; i < t.count; ++i)
-    widest = std::max(widest, tick_label(t.value(i), t.decimals).size());
+  for (int i = 0; i < t.count; ++i) widest = std::max(widest, tick_label(t, i).size());
   return widest;
 }
 
@@ -275,13 +273,23 @@ Ticks nice_ticks(double lo, double hi, int max_intervals) {
       t.first = static_cast<long long>(first);
       t.count = static_cast<int>(last - first) + 1;
       t.decimals = std::max(0, -exponent);
+      t.mantissa = m;
+      t.exponent = exponent;
       return t;
     }
   }
 }
 
-std::string tick_label(double value, int decimals) {
-  return format_fixed(value, decimals);
+std::string tick_label(const Ticks& ticks, int i) {
+  if (ticks.exponent >= -6 && ticks.exponent <= 6)
+    return format_fixed(ticks.value(i), ticks.decimals);
+  if (ticks.first + i == 0) return "0";
+  // One exponent for all, that of the largest tick, and as many places as the step needs.
+  const double largest =
+      std::max(std::fabs(ticks.value(0)), std::fabs(ticks.value(ticks.count - 1)));
+  const int e = static_cast<int>(std::floor(std::log10(largest)));
+  return format_fixed(ticks.value(i) / std::pow(10.0, e), std::max(0, e - ticks.exponent)) + "e" +
+         std::to_string(e);
 }
 
 std::pair<double, double> data_range(const Axis& axis, const std::vector<double>& values,
@@ -417,7 +425,7 @@ void append_svg(std::string& out, const Plot& plot) {
     append_attribute(out, "x", sx.map(x_ticks.value(i)));
     append_attribute(out, "y", bottom_edge + 6 + font);
     out += '>';
-    append_tick_label(out, tick_label(x_ticks.value(i), x_ticks.decimals));
+    append_tick_label(out, tick_label(x_ticks, i));
     out += "</text>";
   }
   out += "</g><g text-anchor=\"end\">";
@@ -426,7 +434,7 @@ void append_svg(std::string& out, const Plot& plot) {
     append_attribute(out, "x", left - 8);
     append_attribute(out, "y", sy.map(y_ticks.value(i)) + 0.36 * font);
     out += '>';
-    append_tick_label(out, tick_label(y_ticks.value(i), y_ticks.decimals));
+    append_tick_label(out, tick_label(y_ticks, i));
     out += "</text>";
   }
   out += "</g></g>\n";

@@ -13,10 +13,12 @@ namespace latfit::exporting::svg {
 // Ticks at index · step for the indices first .. first + count - 1, the step 1, 2 or 5 times
 // a power of ten.
 struct Ticks {
-  double step = 1;
+  double step = 1;  // mantissa · 10^exponent
   long long first = 0;
   int count = 0;
   int decimals = 0;  // places after the point a label needs: 0.02 has 2, 50 has 0
+  int mantissa = 1;  // 1, 2 or 5
+  int exponent = 0;
 
   double value(int i) const { return static_cast<double>(first + i) * step; }
 };
@@ -27,8 +29,10 @@ struct Ticks {
 // give the ticks of [0, 1].
 Ticks nice_ticks(double lo, double hi, int max_intervals = 6);
 
-// `value` with `decimals` places after the point, rounded half away from zero; never "-0".
-std::string tick_label(double value, int decimals);
+// The label of tick i: its value with the ticks' decimals ("0.02", "-0.5", never "-0"), or,
+// for steps below 10^-6 or above 10^6, with the exponent of the largest tick ("1.5e-6",
+// "-4e-30", "3e11"; zero is "0").
+std::string tick_label(const Ticks& ticks, int i);
 
 struct Axis {
   std::string label;  // "2θ"

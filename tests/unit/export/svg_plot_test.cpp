@@ -76,7 +76,7 @@ TEST(NiceTicks, OverRandomRanges) {
     EXPECT_GT((hi - lo) / (t.step / (std::lround(mantissa) == 5 ? 2.5 : 2)),
               max_intervals * (1 - 1e-9));
     // The labels tell neighbouring ticks apart.
-    EXPECT_NE(tick_label(t.value(0), t.decimals), tick_label(t.value(1), t.decimals));
+    EXPECT_NE(tick_label(t, 0), tick_label(t, 1));
   }
 }
 
@@ -86,12 +86,25 @@ TEST(NiceTicks, HugeEndsDoNotOverflow) {
   EXPECT_GE(t.count, 2);
 }
 
-TEST(TickLabel, DecimalsAndNoNegativeZero) {
-  EXPECT_EQ(tick_label(0.30000000000000004, 1), "0.3");
-  EXPECT_EQ(tick_label(-0.01, 2), "-0.01");
-  EXPECT_EQ(tick_label(-0.0, 2), "0.00");
-  EXPECT_EQ(tick_label(-1e-17, 2), "0.00");  // k · step that should have been zero
-  EXPECT_EQ(tick_label(100, 0), "100");
+TEST(TickLabel, DecimalsNoNegativeZeroAndExponentsForExtremeSteps) {
+  const auto labels = [](double lo, double hi) {
+    const Ticks t = nice_ticks(lo, hi, 6);
+    std::string all;
+    for (int i = 0; i < t.count; ++i) {
+      if (i > 0) all += ' ';
+      all += tick_label(t, i);
+    }
+    return all;
+  };
+  EXPECT_EQ(labels(0.3, 0.9), "0.3 0.4 0.5 0.6 0.7 0.8 0.9");  // not 0.30000000000000004
+  EXPECT_EQ(labels(-0.021, 0.021), "-0.02 -0.01 0.00 0.01 0.02");
+  EXPECT_EQ(labels(-1e-17, 1), "0.0 0.2 0.4 0.6 0.8 1.0");
+  EXPECT_EQ(labels(20, 130), "20 40 60 80 100 120");
+  EXPECT_EQ(labels(1.5e-6, 4.5e-6), "1.5e-6 2.0e-6 2.5e-6 3.0e-6 3.5e-6 4.0e-6 4.5e-6");
+  EXPECT_EQ(labels(0.0015, 0.0045), "0.0015 0.0020 0.0025 0.0030 0.0035 0.0040 0.0045");
+  EXPECT_EQ(labels(-4.2e-30, 4.2e-30), "-4e-30 -2e-30 0 2e-30 4e-30");
+  EXPECT_EQ(labels(1e10, 6e10), "1e10 2e10 3e10 4e10 5e10 6e10");
+  EXPECT_EQ(labels(3e11, 9e11), "3e11 4e11 5e11 6e11 7e11 8e11 9e11");
 }
 
 Plot three_points() {
