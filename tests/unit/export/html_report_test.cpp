@@ -181,6 +181,7 @@ TEST(HtmlReport, NoDegreesOfFreedomGivesACellWithoutSus) {
   // Its one reflection alone fixes the parameter.
   EXPECT_TRUE(has(page, "<tr class=\"flag\">"));
   EXPECT_TRUE(has(page, "<td class=\"flags\">▲ F</td>"));
+  EXPECT_TRUE(has(page, "leverage 1.000 (flagged: fixes a parameter)</title>"));
 }
 
 TEST(HtmlReport, OwnWavelengthsAndTheQCorrection) {
