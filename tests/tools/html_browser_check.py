@@ -483,6 +483,8 @@ def main():
     os.makedirs(work)
     browser = Browser(chromium, work)
     args.latfit, args.page_writer = os.path.abspath(args.latfit), os.path.abspath(args.page_writer)
+    if args.doc:
+        args.doc = os.path.abspath(args.doc)
     source = os.path.abspath(args.source)
 
     examples = sorted(f[:-4] for f in os.listdir(os.path.join(source, "examples")) if f.endswith(".KVI"))
