@@ -13,7 +13,8 @@ For each page it checks
   - the rendering: a screenshot of the page is not blank and shows the points' colour; a
     screenshot of the residual plot alone holds drawn points inside its frame and labels
     outside it; no two texts of a plot overlap and none leaves it (their boxes measured by the
-    browser in a test copy of the plots that carries a script; the page itself has none).
+    browser in a test copy of the plots that carries a script; the page itself has none); the
+    200-reflection page prints on A4.
 
   /usr/bin/python3 tests/tools/html_browser_check.py --page-writer build/release/tests/latfit_html_page \
       --latfit build/release/latfit --source . --work /tmp/html-check [--doc doc]
@@ -203,6 +204,12 @@ class Browser:
             raise RuntimeError("chromium --dump-dom failed: " + done.stderr.decode(errors="replace")[-2000:])
         return done.stdout.decode("utf-8")
 
+    def print_to_pdf(self, path, pdf):
+        done = self.run("file://" + path, "--print-to-pdf=" + pdf, "--no-pdf-header-footer")
+        if done.returncode != 0 or not os.path.exists(pdf):
+            raise RuntimeError("chromium --print-to-pdf failed: " + done.stderr.decode(errors="replace")[-2000:])
+        return open(pdf, "rb").read()
+
     def screenshot(self, path, png, size):
         done = self.run("file://" + path, "--screenshot=" + png, "--window-size=%d,%d" % size)
         if done.returncode != 0 or not os.path.exists(png):
@@ -389,6 +396,16 @@ def check_page_screenshot(case, image, expect_points):
         check(near(image, POINT_COLOUR, 40).sum() > 100, case, "the page shows no plotted points")
 
 
+def check_print(case, browser, page, work):
+    """The print stylesheet asks for A4: every page of the printed PDF is 210 x 297 mm."""
+    pdf = browser.print_to_pdf(page, os.path.join(work, case + ".pdf"))
+    boxes = re.findall(rb"/MediaBox\s*\[\s*0 0 ([\d.]+) ([\d.]+)\s*\]", pdf)
+    check(boxes, case, "the printed PDF has no pages")
+    for w, h in boxes:
+        check(abs(float(w) - 595.3) < 1.5 and abs(float(h) - 841.9) < 1.5, case,
+              "a printed page is %s x %s pt, not A4" % (w.decode(), h.decode()))
+
+
 def check_dom(case, dom, title, expectation):
     h1 = dom.find(tag="h1")
     check(h1 is not None and h1.all_text().strip() == title, case,
@@ -526,6 +543,8 @@ def main():
         if status == 0:
             check_residual_rendering(name, browser, svgs, work, any(expectation["flags"][0]))
         check_text_boxes(name, browser, svgs, work)
+        if name == "TRICLINIC":
+            check_print(name, browser, page, work)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         for future in [pool.submit(one, case) for case in cases]:
