@@ -7,7 +7,6 @@
 #include <utility>  // for move
 #include <vector>
 
-#include "export/html_escape.hpp"
 #include "export/html_parts.hpp"
 
 namespace latfit::exporting {

@@ -1,8 +1,7 @@
 // The report's first section: the cell with its s.u.s and the figures of the refinement.
 #include <charconv>  // for the card values' shortest digits
-#include <cmath>     // for isfinite, isinf, sqrt
+#include <cmath>     // for isfinite, isinf
 
-#include "export/html_escape.hpp"
 #include "export/html_parts.hpp"
 
 namespace latfit::exporting::html {
