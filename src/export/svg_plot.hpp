@@ -62,7 +62,9 @@ enum class Direction { horizontal, vertical };
 struct ReferenceLine {
   Direction direction = Direction::horizontal;
   double value = 0;
-  std::string label;  // written at the line's end inside the frame; may be empty
+  // Beside the line, at whichever end and side hides the fewest points, on a white halo;
+  // may be empty.
+  std::string label;
   bool dashed = false;
 };
 
@@ -74,7 +76,8 @@ struct Curve {
 struct Layout {
   double width = 640;
   double height = 260;
-  // Room between the frame and the picture's edges, for tick labels and axis labels.
+  // Room between the frame and the picture's edges, for tick labels and axis labels; the left
+  // room grows to hold the widest y tick label.
   double left = 64;
   double right = 16;
   double top = 12;
@@ -82,6 +85,7 @@ struct Layout {
   double font_size = 12;
 };
 
+// Colours are written into the SVG as they are: the program's own, never the data's.
 struct Style {
   const char* point_colour = "#1f4e9c";
   const char* highlight_colour = "#c0392b";
