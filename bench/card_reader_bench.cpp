@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_data.hpp"
+#include "format/format.hpp"
 #include "lattice/data_file.hpp"
-#include "report/format.hpp"
-#include "report/line_reader.hpp"
+#include "records/line_reader.hpp"
 
 namespace {
 
@@ -19,18 +19,18 @@ const std::string& deck() {
 void BM_ReadCards(benchmark::State& state) {
   const std::string& text = deck();
   // The two header cards are skipped by reading them as text.
-  static const latfit::report::Format kCard("(15X,3F4.0,3F10.6)");
-  static const latfit::report::Format kHeader("(A1/A1)");
+  static const latfit::format::Format kCard("(15X,3F4.0,3F10.6)");
+  static const latfit::format::Format kHeader("(A1/A1)");
   std::int64_t cards = 0;
   for (auto _ : state) {
-    latfit::report::TextSource in(text);
-    latfit::report::LineReader lines("BENCH.KVI", in);
+    latfit::records::TextSource in(text);
+    latfit::records::LineReader lines("BENCH.KVI", in);
     char c0 = 0, c1 = 0;
-    latfit::report::read(lines, kHeader, {std::span<char>(&c0, 1), std::span<char>(&c1, 1)}, false);
+    latfit::format::read(lines, kHeader, {std::span<char>(&c0, 1), std::span<char>(&c1, 1)}, false);
     float h = 0, k = 0, l = 0, two_theta = 0, esd = 0, lambda = 0;
     float sum = 0.0f;
-    while (latfit::report::read(lines, kCard, {&h, &k, &l, &two_theta, &esd, &lambda}, true) ==
-           latfit::report::ReadOutcome::done) {
+    while (latfit::format::read(lines, kCard, {&h, &k, &l, &two_theta, &esd, &lambda}, true) ==
+           latfit::format::ReadOutcome::done) {
       sum += two_theta;
       ++cards;
     }
@@ -44,8 +44,8 @@ BENCHMARK(BM_ReadCards)->Unit(benchmark::kMillisecond);
 void BM_ReadDataFile(benchmark::State& state) {
   const std::string& text = deck();
   for (auto _ : state) {
-    latfit::report::TextSource in(text);
-    latfit::report::LineReader lines("BENCH.KVI", in);
+    latfit::records::TextSource in(text);
+    latfit::records::LineReader lines("BENCH.KVI", in);
     const latfit::DataFileReading reading = latfit::read_data_file(lines);
     benchmark::DoNotOptimize(reading.problem.reflection_count);
   }

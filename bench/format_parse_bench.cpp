@@ -2,13 +2,13 @@
 // and a long heading of literal text.
 #include <benchmark/benchmark.h>
 
-#include "report/format.hpp"
+#include "format/format.hpp"
 
 namespace {
 
 void parse(benchmark::State& state, const char* description) {
   for (auto _ : state) {
-    latfit::report::Format format(description);
+    latfit::format::Format format(description);
     benchmark::DoNotOptimize(format.elements().data());
   }
 }

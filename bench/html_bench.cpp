@@ -21,8 +21,8 @@ struct Solved {
 
 Solved solved_triclinic() {
   const std::string text = latfit::bench::read_bench_file("TRICLINIC.KVI");
-  latfit::report::TextSource in(text);
-  latfit::report::LineReader lines("TRICLINIC.KVI", in);
+  latfit::records::TextSource in(text);
+  latfit::records::LineReader lines("TRICLINIC.KVI", in);
   const latfit::DataFileReading reading = latfit::read_data_file(lines);
   return {reading.problem, latfit::solve(reading.problem)};
 }

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "bench_data.hpp"
-#include "report/channel.hpp"
-#include "report/format.hpp"
+#include "format/format.hpp"
+#include "format/write.hpp"
+#include "records/channel.hpp"
 
 namespace {
 
@@ -48,16 +49,16 @@ std::vector<Row> table_rows() {
 }
 
 void BM_RenderFullRow(benchmark::State& state) {
-  static const latfit::report::Format kFullRow("(3I5,6(2X,F11.3),2F11.3)");
+  static const latfit::format::Format kFullRow("(3I5,6(2X,F11.3),2F11.3)");
   const std::vector<Row> rows = table_rows();
   std::string out;
   std::int64_t bytes = 0;
   for (auto _ : state) {
     for (const Row& r : rows) {
       out.clear();
-      const std::array<latfit::report::Item, 11> items{
+      const std::array<latfit::format::Item, 11> items{
           r.h, r.k, r.l, r.obs, r.true_angle, r.calc, r.delta, r.esd, r.ratio, r.d_obs, r.d_calc};
-      latfit::report::render(out, kFullRow, items);
+      latfit::format::render(out, kFullRow, items);
       bytes += static_cast<std::int64_t>(out.size());
     }
     benchmark::DoNotOptimize(out.data());
@@ -68,16 +69,16 @@ void BM_RenderFullRow(benchmark::State& state) {
 BENCHMARK(BM_RenderFullRow)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderBriefRow(benchmark::State& state) {
-  static const latfit::report::Format kBriefRow("(3I4,5(2X,F10.3))");
+  static const latfit::format::Format kBriefRow("(3I4,5(2X,F10.3))");
   const std::vector<Row> rows = table_rows();
   std::string out;
   std::int64_t bytes = 0;
   for (auto _ : state) {
     for (const Row& r : rows) {
       out.clear();
-      const std::array<latfit::report::Item, 8> items{r.h,    r.k,     r.l,          r.obs,
+      const std::array<latfit::format::Item, 8> items{r.h,    r.k,     r.l,          r.obs,
                                                       r.calc, r.delta, r.true_angle, r.ratio};
-      latfit::report::render(out, kBriefRow, items);
+      latfit::format::render(out, kBriefRow, items);
       bytes += static_cast<std::int64_t>(out.size());
     }
     benchmark::DoNotOptimize(out.data());
@@ -89,13 +90,13 @@ BENCHMARK(BM_RenderBriefRow)->Unit(benchmark::kMicrosecond);
 
 // The same rows through a channel, as the table writes them: one record string per row.
 void BM_WriteFullRowToChannel(benchmark::State& state) {
-  static const latfit::report::Format kFullRow("(3I5,6(2X,F11.3),2F11.3)");
+  static const latfit::format::Format kFullRow("(3I5,6(2X,F11.3),2F11.3)");
   const std::vector<Row> rows = table_rows();
-  latfit::report::StringChannel channel;
+  latfit::records::StringChannel channel;
   for (auto _ : state) {
     channel.text.clear();
     for (const Row& r : rows) {
-      latfit::report::write(
+      latfit::format::write(
           channel, kFullRow,
           {r.h, r.k, r.l, r.obs, r.true_angle, r.calc, r.delta, r.esd, r.ratio, r.d_obs, r.d_calc});
     }

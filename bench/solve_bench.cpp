@@ -10,8 +10,8 @@ namespace {
 
 void BM_Solve(benchmark::State& state) {
   const std::string text = latfit::bench::read_bench_file("TRICLINIC.KVI");
-  latfit::report::TextSource in(text);
-  latfit::report::LineReader lines("TRICLINIC.KVI", in);
+  latfit::records::TextSource in(text);
+  latfit::records::LineReader lines("TRICLINIC.KVI", in);
   const latfit::DataFileReading reading = latfit::read_data_file(lines);
   for (auto _ : state) {
     const latfit::Solution solution = latfit::solve(reading.problem);

@@ -30,7 +30,7 @@ class MemoryReport : public ReportChannel {
 
 }  // namespace
 
-std::unique_ptr<report::ByteSource> DiskFiles::open_for_reading(const std::string& path) {
+std::unique_ptr<records::ByteSource> DiskFiles::open_for_reading(const std::string& path) {
   return InputFile::open(path);
 }
 
@@ -38,10 +38,10 @@ std::unique_ptr<ReportChannel> DiskFiles::report(const std::string& path) {
   return std::make_unique<ReportFile>(path);
 }
 
-std::unique_ptr<report::ByteSource> MemoryFiles::open_for_reading(const std::string& path) {
+std::unique_ptr<records::ByteSource> MemoryFiles::open_for_reading(const std::string& path) {
   const auto file = contents.find(path);
   if (file == contents.end()) return nullptr;
-  return std::make_unique<report::TextSource>(file->second);
+  return std::make_unique<records::TextSource>(file->second);
 }
 
 std::unique_ptr<ReportChannel> MemoryFiles::report(const std::string& path) {

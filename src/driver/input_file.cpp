@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>  // for strerror
 
-#include "report/failure.hpp"
+#include "records/failure.hpp"
 
 namespace latfit {
 
@@ -34,7 +34,7 @@ std::size_t InputFile::read(char* into, std::size_t size) {
     const ssize_t got = ::read(fd_, into, size);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) {
-      report::fail_file_layer(path_ + ": the file cannot be read: " + std::strerror(errno));
+      records::fail_file_layer(path_ + ": the file cannot be read: " + std::strerror(errno));
     }
   }
 }

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "report/byte_source.hpp"
+#include "records/byte_source.hpp"
 
 namespace latfit {
 
-class InputFile final : public report::ByteSource {
+class InputFile final : public records::ByteSource {
  public:
   // Null when the file is missing, is a directory or cannot be opened for reading.
   static std::unique_ptr<InputFile> open(const std::string& path);

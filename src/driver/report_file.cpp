@@ -7,7 +7,7 @@
 #include <cstring>  // for memcpy, strerror
 
 #include "posix/write_all.hpp"
-#include "report/failure.hpp"
+#include "records/failure.hpp"
 
 namespace latfit {
 
@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kBufferSize = 8 * 1024;
 
 [[noreturn]] void fail_write(const std::string& path, const char* what, int error) {
-  report::fail_file_layer(path + ": " + what + ": " + std::strerror(error));
+  records::fail_file_layer(path + ": " + what + ": " + std::strerror(error));
 }
 
 }  // namespace

@@ -7,16 +7,17 @@
 
 #include "driver/run_screen.hpp"
 #include "driver/startup_screen.hpp"
+#include "format/compiled_format.hpp"
+#include "format/format.hpp"
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
 #include "listing/listing.hpp"
-#include "report/compiled_format.hpp"
-#include "report/failure.hpp"
-#include "report/line_reader.hpp"
+#include "records/failure.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
@@ -28,11 +29,11 @@ std::string trimmed_name(const std::array<char, 40>& pname) {
 
 // Reads the problem, solves it and lists it; returns the exit status. A failure of the file
 // layer (the data file's or a report's) passes through.
-int solve_and_list(report::LineReader& input, const listing::Channels& channels,
+int solve_and_list(records::LineReader& input, const listing::Channels& channels,
                    RunScreen& screen) {
   const auto reading = std::make_unique<const DataFileReading>(read_data_file(input));
   listing::write_data_file_lines(*reading, channels);
-  if (reading->failure) report::fail_file_layer(*reading->failure);
+  if (reading->failure) records::fail_file_layer(*reading->failure);
 
   const auto solution = std::make_unique<const Solution>(solve(reading->problem));
   const std::string stop_message = listing::write_solution(reading->problem, *solution, channels);
@@ -63,7 +64,7 @@ int run_latfit(Files& files, RunScreen& screen) {
     try {
       if (full) full->flush();
       if (brief) brief->flush();
-    } catch (const report::FileLayerError&) {
+    } catch (const records::FileLayerError&) {
     }
     screen.dump();
     screen.leave(failure_report);
@@ -81,9 +82,9 @@ int run_latfit(Files& files, RunScreen& screen) {
         screen.fatal_messages() += show_error_screen(console);
         return common_exit(kAborted);
       }
-      report::LineReader memory("darvelo.mem", *memory_file);
+      records::LineReader memory("darvelo.mem", *memory_file);
       static constexpr auto& kName = "(a40)"_fmt;
-      report::read(memory, kName, {std::span<char>(pname)}, false);
+      format::read(memory, kName, {std::span<char>(pname)}, false);
     }
     show_problem_name(console, pname);
 
@@ -93,13 +94,13 @@ int run_latfit(Files& files, RunScreen& screen) {
       screen.fatal_messages() += show_error_screen(console);
       return common_exit(kAborted);
     }
-    report::LineReader input(name + ".KVI", *input_file);
+    records::LineReader input(name + ".KVI", *input_file);
     full = files.report(name + ".KVO");
     brief = files.report(name + ".KVR");
 
     const listing::Channels channels{*full, *brief, screen.text()};
     return common_exit(solve_and_list(input, channels, screen));
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     return end_at_once(std::string(failure.what()) + "\r\n");
   } catch (const std::exception& failure) {
     // Not a path of the run (memory exhausted, a fault of the program): it still must not

@@ -8,7 +8,7 @@
 #include "console/ansi_renderer.hpp"
 #include "console/console.hpp"
 #include "console/text_output.hpp"
-#include "report/channel.hpp"
+#include "records/channel.hpp"
 
 namespace latfit {
 
@@ -25,7 +25,7 @@ class RunScreen {
   console::Console& console() { return console_; }
   // The screen channel: its lines are written into the display at its cursor, and to
   // standard error as lines when no terminal shows the display.
-  report::Channel& text() { return text_; }
+  records::Channel& text() { return text_; }
   // Messages that say why the run stopped, shown again once the display is gone.
   std::string& fatal_messages() { return fatal_; }
 
@@ -36,7 +36,7 @@ class RunScreen {
   void leave(std::string_view failure_report = {});
 
  private:
-  class Text : public report::Channel {
+  class Text : public records::Channel {
    public:
     explicit Text(RunScreen& screen) : screen_(screen) {}
     void put(std::string_view records) override;

@@ -2,26 +2,26 @@
 
 #include <limits>
 
+#include "format/compiled_format.hpp"
+#include "format/format.hpp"
 #include "lattice/crystal_system.hpp"
-#include "report/compiled_format.hpp"
-#include "report/failure.hpp"
-#include "report/format.hpp"
+#include "records/failure.hpp"
 
 namespace latfit {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
-void read_cards(report::LineReader& in, DataFileReading& reading) {
+void read_cards(records::LineReader& in, DataFileReading& reading) {
   Problem& problem = reading.problem;
   static constexpr auto& kTitle = "(A80)"_fmt;
-  report::read(in, kTitle, {std::span<char>(problem.title)}, false);
+  format::read(in, kTitle, {std::span<char>(problem.title)}, false);
   reading.stage = ReadStage::title;
 
   Settings& s = problem.settings;
   static constexpr auto& kControl = "(2I5,3F10.5)"_fmt;
-  report::read(in, kControl, {&s.ICORR, &s.ISYM, &s.wavelength, &s.wavelength_sigma, &s.zero_shift},
+  format::read(in, kControl, {&s.ICORR, &s.ISYM, &s.wavelength, &s.wavelength_sigma, &s.zero_shift},
                false);
   reading.stage = ReadStage::control;
   if (crystal_system(s.ISYM) == nullptr) return;
@@ -30,8 +30,8 @@ void read_cards(report::LineReader& in, DataFileReading& reading) {
   static constexpr auto& kCard = "(15X,3F4.0,3F10.6)"_fmt;
   for (;;) {
     float h = 0.0f, k = 0.0f, l = 0.0f, two_theta = 0.0f, sigma = 0.0f, lambda = 0.0f;
-    if (report::read(in, kCard, {&h, &k, &l, &two_theta, &sigma, &lambda}, true) ==
-        report::ReadOutcome::end_of_file)
+    if (format::read(in, kCard, {&h, &k, &l, &two_theta, &sigma, &lambda}, true) ==
+        format::ReadOutcome::end_of_file)
       break;
     if (two_theta <= 0.0f) continue;  // a card without an angle leaves no trace
     // The count is a 32-bit integer; it stops at its largest value rather than overflow.
@@ -50,11 +50,11 @@ void read_cards(report::LineReader& in, DataFileReading& reading) {
 
 }  // namespace
 
-DataFileReading read_data_file(report::LineReader& in) {
+DataFileReading read_data_file(records::LineReader& in) {
   DataFileReading reading;
   try {
     read_cards(in, reading);
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     reading.failure = failure.what();
   }
   return reading;

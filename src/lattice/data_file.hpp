@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lattice/problem.hpp"
-#include "report/line_reader.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit {
 
@@ -26,6 +26,6 @@ struct DataFileReading {
 
 // Reads the whole file once. An invalid ISYM ends the reading at the control card; a card
 // without an angle is passed over; cards beyond the capacity are counted, not kept.
-DataFileReading read_data_file(report::LineReader& in);
+DataFileReading read_data_file(records::LineReader& in);
 
 }  // namespace latfit

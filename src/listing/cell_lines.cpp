@@ -1,9 +1,10 @@
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
 #include "listing/sections.hpp"
-#include "report/compiled_format.hpp"
 
 namespace latfit::listing {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
@@ -15,25 +16,25 @@ constexpr std::size_t kShortVectors[6] = {0, 1, 2, 8, 7, 6};
 
 constexpr auto& kMatrixRow = "(6(1X,E13.6),8X,6F7.4)"_fmt;
 
-void write_tensor_block(const CellParameters& cell, std::int32_t power, report::Channel& full) {
+void write_tensor_block(const CellParameters& cell, std::int32_t power, records::Channel& full) {
   static constexpr auto& kHeading =
       "(1X,90HMETRIC TENSOR ELEMENTS AND THEIR E.S.D-S LISTED IN THE ORDER 11, 22, 33, 12, 13, "
       "23 IN A**,I2/6(1X,E13.6)/6(1X,E13.6),44HVARIANCE-COVARIANCE AND CORRELATION MATRICES)"_fmt;
-  std::array<report::Item, 13> heading;
+  std::array<format::Item, 13> heading;
   heading[0] = power;
   for (std::size_t k = 0; k < 6; ++k) {
     heading[1 + k] = cell.tensor[k];
     heading[7 + k] = cell.tensor_sigma[k];
   }
-  report::write(full, kHeading, heading);
+  format::write(full, kHeading, heading);
 
   for (std::size_t r = 0; r < 6; ++r) {
-    std::array<report::Item, 12> row;
+    std::array<format::Item, 12> row;
     for (std::size_t j = 0; j < 6; ++j) {
       row[j] = cell.tensor_covariance(r, j);
       row[6 + j] = cell.tensor_correlation(r, j);
     }
-    report::write(full, kMatrixRow, row);
+    format::write(full, kMatrixRow, row);
   }
 }
 
@@ -45,30 +46,30 @@ void write_cell_block(const CellParameters& cell, std::int32_t power, bool brief
   static constexpr auto& kShort =
       "(/'Vectors  -- A, B, C, ALPHA, BETA, GAMMA ',' and  their  e.s.d\"s  '/6F12.5/6F12.5)"_fmt;
 
-  std::array<report::Item, 19> vectors;
+  std::array<format::Item, 19> vectors;
   vectors[0] = power;
   for (std::size_t k = 0; k < 9; ++k) {
     vectors[1 + k] = cell.cell[kPrintedVectors[k]];
     vectors[10 + k] = cell.cell_sigma[kPrintedVectors[k]];
   }
-  report::write(channels.full, kHeading, vectors);
+  format::write(channels.full, kHeading, vectors);
 
   if (brief_too) {
-    std::array<report::Item, 12> brief;
+    std::array<format::Item, 12> brief;
     for (std::size_t k = 0; k < 6; ++k) {
       brief[k] = cell.cell[kShortVectors[k]];
       brief[6 + k] = cell.cell_sigma[kShortVectors[k]];
     }
-    report::write(channels.brief, kShort, brief);
+    format::write(channels.brief, kShort, brief);
   }
 
   for (const std::size_t r : kPrintedCosines) {
-    std::array<report::Item, 12> row;
+    std::array<format::Item, 12> row;
     for (std::size_t k = 0; k < 6; ++k) {
       row[k] = cell.covariance(r, kPrintedCosines[k]);
       row[6 + k] = cell.correlation(r, kPrintedCosines[k]);
     }
-    report::write(channels.full, kMatrixRow, row);
+    format::write(channels.full, kMatrixRow, row);
   }
 }
 
@@ -87,14 +88,14 @@ void write_correction_statistics(const Settings& settings, const Solution& solut
   const CorrectionStatistics& stats = solution.correction;
   notes.write_up_to(stats.notes_after_sigma);
   if (settings.ICORR > 0) {
-    report::write(channels.full, kZeroEsd, {stats.correction_sigma});
+    format::write(channels.full, kZeroEsd, {stats.correction_sigma});
   } else if (settings.ICORR < 0) {
     const auto& r = solution.refinement.correlations;
-    report::write(channels.full, kCoefficient,
+    format::write(channels.full, kCoefficient,
                   {solution.refinement.correction, stats.correction_sigma, r[0], r[1], r[2], r[3],
                    r[4], r[5]});
   }
-  if (stats.widened) report::write(channels.full, kPercent, {stats.wavelength_error_percent});
+  if (stats.widened) format::write(channels.full, kPercent, {stats.wavelength_error_percent});
   notes.write_up_to(stats.notes_end);
 }
 

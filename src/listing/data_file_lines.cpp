@@ -1,41 +1,42 @@
 #include <string_view>
 
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
 #include "lattice/crystal_system.hpp"
 #include "listing/listing.hpp"
-#include "report/compiled_format.hpp"
 
 namespace latfit::listing {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
 // Four characters of a name as a word, its bytes in storage order, lowest first.
-report::Word word(std::string_view four) {
+format::Word word(std::string_view four) {
   std::uint32_t bits = 0;
   for (std::size_t k = 0; k < 4; ++k)
     bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(four[k])) << (8 * k);
-  return report::Word{static_cast<std::int32_t>(bits)};
+  return format::Word{static_cast<std::int32_t>(bits)};
 }
 
-void write_header(const Settings& settings, const CrystalSystem& system, report::Channel& full) {
+void write_header(const Settings& settings, const CrystalSystem& system, records::Channel& full) {
   static constexpr auto& kHeader =
       "(1X,28HLATTICE CONSTANT REFINEMENT./17H THE SYMMETRY IS ,3A4/18H THE WAVELENGTH IS,"
       "F10.5,27H ANGSTROM WITH AN E.S.D. OF,F10.5)"_fmt;
   const std::string_view name = system.name;
-  report::write(full, kHeader,
+  format::write(full, kHeader,
                 {word(name.substr(0, 4)), word(name.substr(4, 4)), word(name.substr(8, 4)),
                  settings.wavelength, settings.wavelength_sigma});
 }
 
-void write_correction_line(const Settings& settings, report::Channel& full) {
+void write_correction_line(const Settings& settings, records::Channel& full) {
   static constexpr auto& kQCorrection =
       "(1X,97HCORRECTION TO Q-VALUE PROPORTIONAL TO (4/(LAMBDA**2))*SIN(2-THETA)**2 TO BE "
       "REFINED. (ICORR = -1))"_fmt;
   static constexpr auto& kZeroCorrection =
       "(1X,51H2-THETA-ZERO TO BE REFINED WITH A STARTING VALUE OF,F7.3)"_fmt;
-  if (settings.ICORR < 0) report::write(full, kQCorrection, {});
-  if (settings.ICORR > 0) report::write(full, kZeroCorrection, {settings.zero_shift});
+  if (settings.ICORR < 0) format::write(full, kQCorrection, {});
+  if (settings.ICORR > 0) format::write(full, kZeroCorrection, {settings.zero_shift});
 }
 
 }  // namespace
@@ -45,8 +46,8 @@ void write_data_file_lines(const DataFileReading& reading, const Channels& chann
   const Problem& problem = reading.problem;
   static constexpr auto& kTitle = "(A80)"_fmt;
   const std::string_view title(problem.title.data(), problem.title.size());
-  report::write(channels.full, kTitle, {title});
-  report::write(channels.brief, kTitle, {title});
+  format::write(channels.full, kTitle, {title});
+  format::write(channels.brief, kTitle, {title});
   if (reading.stage == ReadStage::title) return;
 
   const CrystalSystem* system = crystal_system(problem.settings.ISYM);
@@ -58,11 +59,11 @@ void write_data_file_lines(const DataFileReading& reading, const Channels& chann
       "(1X,14HONLY THE FIRST,I4,79H REFLECTIONS ARE USED. YOU MAY, HOWEVER, CHANGE THE "
       "DIMENSIONS OF THIS PROGRAM.)"_fmt;
   if (problem.cards_with_angle > kReflectionCapacity)
-    report::write(channels.full, kCapacity, {kReflectionCapacity});
+    format::write(channels.full, kCapacity, {kReflectionCapacity});
   if (reading.stage != ReadStage::reflections) return;
 
   static constexpr auto& kCount = "(1X,I4,17H REFLECTIONS READ)"_fmt;
-  report::write(channels.full, kCount, {problem.cards_with_angle});
+  format::write(channels.full, kCount, {problem.cards_with_angle});
 }
 
 }  // namespace latfit::listing

@@ -6,14 +6,14 @@
 
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
-#include "report/channel.hpp"
+#include "records/channel.hpp"
 
 namespace latfit::listing {
 
 struct Channels {
-  report::Channel& full;    // <name>.KVO
-  report::Channel& brief;   // <name>.KVR, the short report
-  report::Channel& screen;  // the screen channel's text lines
+  records::Channel& full;    // <name>.KVO
+  records::Channel& brief;   // <name>.KVR, the short report
+  records::Channel& screen;  // the screen channel's text lines
 };
 
 // The title on both reports, then the header, correction, capacity and count lines as far as

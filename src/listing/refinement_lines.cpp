@@ -1,9 +1,10 @@
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
 #include "listing/sections.hpp"
-#include "report/compiled_format.hpp"
 
 namespace latfit::listing {
 
-using namespace report::literals;
+using namespace format::literals;
 
 void write_zero_cycles(const Refinement& refinement, const Channels& channels, NoteWriter& notes) {
   static constexpr auto& kZeroFull =
@@ -14,9 +15,9 @@ void write_zero_cycles(const Refinement& refinement, const Channels& channels, N
   for (const ZeroCycle& cycle : refinement.cycles) {
     notes.write_up_to(cycle.notes_end);
     const auto& rc = cycle.correlations;
-    report::write(channels.full, kZeroFull,
+    format::write(channels.full, kZeroFull,
                   {cycle.zero_step, cycle.zero_shift, rc[0], rc[1], rc[2], rc[3], rc[4], rc[5]});
-    report::write(channels.brief, kZeroBrief, {cycle.zero_step, cycle.zero_shift});
+    format::write(channels.brief, kZeroBrief, {cycle.zero_step, cycle.zero_shift});
   }
 }
 

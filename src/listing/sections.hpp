@@ -5,27 +5,27 @@
 #include <cstddef>
 #include <string>
 
+#include "format/format.hpp"
 #include "lattice/solve.hpp"
 #include "listing/listing.hpp"
-#include "report/format.hpp"
 
 namespace latfit::listing {
 
 // Writes the notes of the checked functions up to a point of the run, each once.
 class NoteWriter {
  public:
-  NoteWriter(const Notes& notes, report::Channel& screen) : notes_(notes), screen_(screen) {}
+  NoteWriter(const Notes& notes, records::Channel& screen) : notes_(notes), screen_(screen) {}
   void write_up_to(std::size_t end);
   void write_all() { write_up_to(notes_.size()); }
 
  private:
   const Notes& notes_;
-  report::Channel& screen_;
+  records::Channel& screen_;
   std::size_t written_ = 0;
 };
 
 // The rule of 132 dashes as 33 four-character words, written with "33A4".
-const std::array<report::Item, 33>& dash_rule();
+const std::array<format::Item, 33>& dash_rule();
 
 void write_zero_cycles(const Refinement& refinement, const Channels& channels, NoteWriter& notes);
 void write_observation_table(const Solution& solution, const Channels& channels, NoteWriter& notes);

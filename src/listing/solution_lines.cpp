@@ -1,15 +1,16 @@
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
 #include "listing/sections.hpp"
-#include "report/compiled_format.hpp"
 
 namespace latfit::listing {
 
-using namespace report::literals;
+using namespace format::literals;
 
 namespace {
 
 // The stop message on the full report; returns it as the screen gets it, or empty when the
 // screen gets none.
-std::string write_stop(const Problem& problem, Stop stop, report::Channel& full) {
+std::string write_stop(const Problem& problem, Stop stop, records::Channel& full) {
   static constexpr auto& kInvalid = "(1X,43HINVALID SYMMETRY INDICATOR, JOB TERMINATED.)"_fmt;
   static constexpr auto& kTooFew =
       "(1X,48HNOT ENOUGH OBSERVATIONS TO SOLVE THIS PROBLEM - ,I2,18H REFLECTIONS READ.)"_fmt;
@@ -21,16 +22,16 @@ std::string write_stop(const Problem& problem, Stop stop, report::Channel& full)
     case Stop::none:
       return {};
     case Stop::invalid_crystal_system:
-      records = report::render(kInvalid, {});
+      records = format::render(kInvalid, {});
       break;
     case Stop::too_few_observations:
-      records = report::render(kTooFew, {problem.reflection_count});
+      records = format::render(kTooFew, {problem.reflection_count});
       break;
     case Stop::singular_normal_matrix:
-      records = report::render(kSingular, {});
+      records = format::render(kSingular, {});
       break;
     case Stop::singular_reciprocal_tensor:
-      full.put(report::render(kSingularTensor, {}));
+      full.put(format::render(kSingularTensor, {}));
       return {};
   }
   full.put(records);
@@ -39,10 +40,10 @@ std::string write_stop(const Problem& problem, Stop stop, report::Channel& full)
 
 }  // namespace
 
-const std::array<report::Item, 33>& dash_rule() {
-  static constexpr report::Word kDashes{0x2d2d2d2d};  // "----"
-  static const std::array<report::Item, 33> rule = [] {
-    std::array<report::Item, 33> items;
+const std::array<format::Item, 33>& dash_rule() {
+  static constexpr format::Word kDashes{0x2d2d2d2d};  // "----"
+  static const std::array<format::Item, 33> rule = [] {
+    std::array<format::Item, 33> items;
     items.fill(kDashes);
     return items;
   }();
@@ -60,12 +61,12 @@ std::string write_solution(const Problem& problem, const Solution& solution,
       write_correction_statistics(problem.settings, solution, channels, notes);
 
       static constexpr auto& kReciprocalHeading = "(1H ,33A4/20HRECIPROCAL ELEMENTS.)"_fmt;
-      report::write(channels.full, kReciprocalHeading, dash_rule());
+      format::write(channels.full, kReciprocalHeading, dash_rule());
       notes.write_up_to(solution.reciprocal_cell.notes_end);
       write_cell_section(solution.reciprocal_cell, CellSection::reciprocal, channels);
       if (stop == Stop::none) {
         static constexpr auto& kDirectHeading = "(33A4/16HDIRECT ELEMENTS.)"_fmt;
-        report::write(channels.full, kDirectHeading, dash_rule());
+        format::write(channels.full, kDirectHeading, dash_rule());
         notes.write_up_to(solution.direct_cell.notes_end);
         write_cell_section(solution.direct_cell, CellSection::direct, channels);
       }
@@ -76,7 +77,7 @@ std::string write_solution(const Problem& problem, const Solution& solution,
   if (stop != Stop::none) return write_stop(problem, stop, channels.full);
 
   static constexpr auto& kNormalEnd = "(1X,33A4/1X,10HNORMAL END)"_fmt;
-  report::write(channels.full, kNormalEnd, dash_rule());
+  format::write(channels.full, kNormalEnd, dash_rule());
   return {};
 }
 

@@ -1,9 +1,10 @@
+#include "format/compiled_format.hpp"
+#include "format/write.hpp"
 #include "listing/sections.hpp"
-#include "report/compiled_format.hpp"
 
 namespace latfit::listing {
 
-using namespace report::literals;
+using namespace format::literals;
 
 void write_observation_table(const Solution& solution, const Channels& channels,
                              NoteWriter& notes) {
@@ -31,33 +32,33 @@ void write_observation_table(const Solution& solution, const Channels& channels,
       "(1H ,'average 2theta dif.   ',F10.5,/,' average 1(d*d) dif.   ',F10.5)"_fmt;
 
   const float zero = solution.refinement.zero_shift;
-  report::write(channels.full, kFullIntro, {zero});
-  report::write(channels.brief, kBriefIntro, {zero});
+  format::write(channels.full, kFullIntro, {zero});
+  format::write(channels.brief, kBriefIntro, {zero});
 
   bool headings_written = false;
   for (const ObservationRow& row : solution.table.rows()) {
     notes.write_up_to(row.notes_end);
     if (!headings_written) {
-      report::write(channels.full, kFullHeadings, {});
-      report::write(channels.brief, kBriefHeadings, {});
-      report::write(channels.brief, kBriefHeadings2, {});
+      format::write(channels.full, kFullHeadings, {});
+      format::write(channels.brief, kBriefHeadings, {});
+      format::write(channels.brief, kBriefHeadings2, {});
       headings_written = true;
     }
     const auto& [h, k, l] = row.hkl;
-    report::write(
+    format::write(
         channels.full, kFullRow,
         {h, k, l, row.two_theta_obs, row.two_theta_true, row.two_theta_calc, row.delta_two_theta,
          row.sigma_two_theta, row.delta_over_sigma, row.d_obs, row.d_calc});
-    report::write(channels.brief, kBriefRow,
+    format::write(channels.brief, kBriefRow,
                   {h, k, l, row.two_theta_obs, row.d_obs, row.two_theta_calc, row.d_calc,
                    row.delta_two_theta});
   }
 
   const FitStatistics& fit = solution.table.fit;
   notes.write_up_to(solution.table.notes_end);
-  report::write(channels.full, kFullFit, {fit.error_of_fit, fit.degrees_of_freedom});
-  report::write(channels.brief, kBriefFit, {fit.error_of_fit, fit.degrees_of_freedom});
-  report::write(channels.brief, kBriefAverages, {fit.mean_delta_two_theta, fit.mean_delta_q});
+  format::write(channels.full, kFullFit, {fit.error_of_fit, fit.degrees_of_freedom});
+  format::write(channels.brief, kBriefFit, {fit.error_of_fit, fit.degrees_of_freedom});
+  format::write(channels.brief, kBriefAverages, {fit.mean_delta_two_theta, fit.mean_delta_q});
 }
 
 }  // namespace latfit::listing

@@ -7,8 +7,8 @@
 #include "lattice/data_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  latfit::report::TextSource in(std::string_view(reinterpret_cast<const char*>(data), size));
-  latfit::report::LineReader lines("FUZZ.KVI", in);
+  latfit::records::TextSource in(std::string_view(reinterpret_cast<const char*>(data), size));
+  latfit::records::LineReader lines("FUZZ.KVI", in);
   const latfit::DataFileReading reading = latfit::read_data_file(lines);
   const latfit::Problem& problem = reading.problem;
   if (problem.reflection_count < 0 || problem.reflection_count > latfit::kReflectionCapacity)

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "report/failure.hpp"
-#include "report/format.hpp"
-#include "report/line_reader.hpp"
+#include "format/format.hpp"
+#include "records/failure.hpp"
+#include "records/line_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string description = input.substr(0, end);
   const std::string rest = end == std::string::npos ? "" : input.substr(end + 1);
   try {
-    const latfit::report::Format format(description);
+    const latfit::format::Format format(description);
 
     // Items of every kind, their values taken from the rest of the input.
-    std::vector<latfit::report::Item> items;
+    std::vector<latfit::format::Item> items;
     for (std::size_t i = 0; i + 4 <= rest.size() && items.size() < 40; i += 4) {
       std::int32_t bits;
       std::memcpy(&bits, rest.data() + i, 4);
@@ -37,25 +37,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           items.emplace_back(std::string_view(rest).substr(i, 4));
           break;
         default:
-          items.emplace_back(latfit::report::Word{bits});
+          items.emplace_back(latfit::format::Word{bits});
           break;
       }
     }
     std::string records;
-    latfit::report::render(records, format, items);
+    latfit::format::render(records, format, items);
 
-    latfit::report::TextSource in(rest);
-    latfit::report::LineReader lines("FUZZ.KVI", in);
+    latfit::records::TextSource in(rest);
+    latfit::records::LineReader lines("FUZZ.KVI", in);
     std::int32_t integer = 0;
     float real = 0.0f;
     char text[16];
-    const std::vector<latfit::report::Target> targets = {&integer, &real, std::span<char>(text),
+    const std::vector<latfit::format::Target> targets = {&integer, &real, std::span<char>(text),
                                                          &real, &integer};
-    while (latfit::report::read(lines, format, targets, true) ==
-           latfit::report::ReadOutcome::done) {
+    while (latfit::format::read(lines, format, targets, true) ==
+           latfit::format::ReadOutcome::done) {
     }
   } catch (const std::invalid_argument&) {
-  } catch (const latfit::report::FileLayerError&) {
+  } catch (const latfit::records::FileLayerError&) {
   }
   return 0;
 }

@@ -14,9 +14,9 @@
 
 #include "export/html_report.hpp"
 #include "lattice/data_file.hpp"
-#include "report/byte_source.hpp"
-#include "report/failure.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/failure.hpp"
+#include "records/line_reader.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
   const std::string cards = text.str();
 
   try {
-    latfit::report::TextSource source(cards);
+    latfit::records::TextSource source(cards);
     const std::string name = input.substr(input.find_last_of('/') + 1);
-    latfit::report::LineReader lines(name, source);
+    latfit::records::LineReader lines(name, source);
     const latfit::DataFileReading reading = latfit::read_data_file(lines);
     if (reading.failure) {
       std::cerr << *reading.failure;
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       std::cerr << "cannot write " << argv[2] << "\n";
       return 2;
     }
-  } catch (const latfit::report::FileLayerError& failure) {
+  } catch (const latfit::records::FileLayerError& failure) {
     std::cerr << failure.what() << "\n";
     return 255;
   }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "lattice/data_file.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit::analysis {
 namespace {
@@ -28,8 +28,8 @@ Solved solved(const std::string& golden) {
   std::ostringstream text;
   text << in.rdbuf();
   const std::string cards = text.str();
-  report::TextSource source(cards);
-  report::LineReader lines(golden, source);
+  records::TextSource source(cards);
+  records::LineReader lines(golden, source);
   const DataFileReading reading = read_data_file(lines);
   return {reading.problem, solve(reading.problem)};
 }

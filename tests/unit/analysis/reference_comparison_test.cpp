@@ -47,8 +47,8 @@ TEST_P(ReferenceComparison, LeveragesRstudentAndM20AgreeWithTheNumpyRefit) {
   if (json.empty()) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
   const nlohmann::json want = nlohmann::json::parse(json);
 
-  report::TextSource source(slurp(path));
-  report::LineReader lines(path, source);
+  records::TextSource source(slurp(path));
+  records::LineReader lines(path, source);
   const DataFileReading reading = read_data_file(lines);
   ASSERT_FALSE(reading.failure);
   const Solution solution = solve(reading.problem);

@@ -13,7 +13,7 @@
 
 #include "driver/files.hpp"
 #include "driver/report_file.hpp"
-#include "report/failure.hpp"
+#include "records/failure.hpp"
 
 namespace latfit {
 namespace {
@@ -114,7 +114,7 @@ TEST_F(DiskFilesTest, AReadThatFailsIsAFileLayerFailureNotTheEndOfTheFile) {
   try {
     (void)in->read(chunk, sizeof chunk);
     ADD_FAILURE() << "the read should have failed";
-  } catch (const report::FileLayerError& failure) {
+  } catch (const records::FileLayerError& failure) {
     EXPECT_EQ(std::string(failure.what()),
               "/proc/self/mem: the file cannot be read: " + std::string(std::strerror(EIO)));
   }

@@ -7,8 +7,8 @@
 
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 
 namespace latfit::exporting::testing_support {
 
@@ -25,8 +25,8 @@ inline std::string cards_of(const std::string& path) {
 }
 
 inline SolvedProblem solve_cards(const std::string& cards) {
-  report::TextSource source(cards);
-  report::LineReader lines("TEST.KVI", source);
+  records::TextSource source(cards);
+  records::LineReader lines("TEST.KVI", source);
   const DataFileReading reading = read_data_file(lines);
   return {reading.problem, solve(reading.problem)};
 }

@@ -11,8 +11,8 @@
 
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
-#include "report/byte_source.hpp"
-#include "report/line_reader.hpp"
+#include "records/byte_source.hpp"
+#include "records/line_reader.hpp"
 #include "same_solution.hpp"
 
 namespace latfit {
@@ -30,8 +30,8 @@ Problem read_golden(const std::string& name) {
   std::ifstream file(std::string(LATFIT_TEST_DATA) + "/golden/" + name, std::ios::binary);
   EXPECT_TRUE(file) << name;
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  report::TextSource in(text);
-  report::LineReader lines(name, in);
+  records::TextSource in(text);
+  records::LineReader lines(name, in);
   const DataFileReading reading = read_data_file(lines);
   EXPECT_EQ(reading.stage, ReadStage::reflections) << name;
   EXPECT_FALSE(reading.failure) << name;

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "listing/sections.hpp"
-#include "report/channel.hpp"
+#include "records/channel.hpp"
 
 namespace latfit::listing {
 namespace {
@@ -58,7 +58,7 @@ TEST(NoteWriter, WritesEachNoteOnceUpToThePointGiven) {
   const Notes notes = {{CheckedFunction::square_root, -1.0f, "a", 0},
                        {CheckedFunction::arcsine, 2.0f, "b", 0},
                        {CheckedFunction::arc_cosine, 2.0f, "c", 0}};
-  report::StringChannel screen;
+  records::StringChannel screen;
   NoteWriter writer(notes, screen);
   writer.write_up_to(1);
   EXPECT_EQ(screen.text, note_line(notes[0]));

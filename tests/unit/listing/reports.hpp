@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "listing/listing.hpp"
-#include "report/channel.hpp"
+#include "records/channel.hpp"
 
 namespace latfit::fixtures {
 
 struct Reports {
-  report::StringChannel full, brief, screen;
+  records::StringChannel full, brief, screen;
   listing::Channels channels{full, brief, screen};
 
   Reports() = default;
@@ -20,7 +20,7 @@ struct Reports {
 
 // Keeps its text, and puts its tag in a log shared with other channels for every
 // statement it receives, so that the log shows the order across channels.
-class TaggedChannel : public report::StringChannel {
+class TaggedChannel : public records::StringChannel {
  public:
   TaggedChannel(char tag, std::string& log) : tag_(tag), log_(log) {}
   void put(std::string_view records) override {

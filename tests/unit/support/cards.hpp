@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lattice/data_file.hpp"
-#include "report/byte_source.hpp"
+#include "records/byte_source.hpp"
 
 namespace latfit::fixtures {
 
@@ -30,8 +30,8 @@ inline std::string card(const std::string& hkl, std::string two_theta, std::stri
 }
 
 inline DataFileReading read_text(const std::string& text) {
-  report::TextSource in(text);
-  report::LineReader lines("TEST.KVI", in);
+  records::TextSource in(text);
+  records::LineReader lines("TEST.KVI", in);
   return read_data_file(lines);
 }
 
