@@ -153,6 +153,15 @@ void append_html_report(std::string& out, const Problem& problem, const Solution
   out += "</code></p>\n</header>\n";
 
   if (solution.stop != Stop::none) append_stop(out, problem, solution);
+  if (solution.stop == Stop::none && solution.invalid_cell) {
+    out += "<div class=\"stop\" role=\"alert\"><p><strong>";
+    std::string verdict = describe(*solution.invalid_cell);
+    verdict[0] = static_cast<char>(verdict[0] - 'a' + 'A');
+    append_text(out, verdict);
+    out +=
+        ".</strong> The refinement ran to its end, but its figures below are not a cell: the "
+        "reflections do not fix the free parameters well enough.</p></div>\n";
+  }
   html::append_summary(out, problem, solution, analysis, context);
   if (reached_table(solution.stop)) {
     html::append_plots(out, solution, analysis);

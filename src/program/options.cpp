@@ -134,6 +134,7 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
       break;
     case OptionId::cif:
     case OptionId::json:
+    case OptionId::html:
       if (std::find(o.output_files.begin(), o.output_files.end(), option.id) ==
           o.output_files.end())
         o.output_files.push_back(option.id);

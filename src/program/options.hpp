@@ -28,6 +28,7 @@ enum class OptionId {
   no_screen,
   cif,
   json,
+  html,
   su_rule,
   flag_leverage,
   flag_rstudent,
@@ -50,7 +51,7 @@ struct Option {
   std::string_view help;
 };
 
-inline constexpr std::array<Option, 20> kOptionTable = {{
+inline constexpr std::array<Option, 21> kOptionTable = {{
     {OptionId::output_dir, 'o', "output-dir", "DIR",
      "write the reports into DIR instead of beside each data file"},
     {OptionId::jobs, 'j', "jobs", "N",
@@ -67,6 +68,9 @@ inline constexpr std::array<Option, 20> kOptionTable = {{
      "write NAME.cif beside the reports for a run that ends normally (an older one is removed "
      "otherwise)"},
     {OptionId::json, '\0', "json", "", "write NAME.json beside the reports for every run"},
+    {OptionId::html, '\0', "html", "",
+     "write NAME.html beside the reports for every run: a self-contained page with the cell, "
+     "the residual and leverage plots, the correlations and the reflection table"},
     {OptionId::su_rule, '\0', "su-rule", "RULE",
      "round the s.u.s of the summary line and the CIF by the rule of 19 (the default), 9 or 29"},
     {OptionId::flag_leverage, '\0', "flag-leverage", "K",

@@ -1,11 +1,14 @@
 #include "program/output_files.hpp"
 
 #include <array>
+#include <ctime>  // for time, localtime_r, strftime
 #include <nlohmann/json.hpp>
 
 #include "export/analysis_json.hpp"
 #include "export/cif_writer.hpp"
+#include "export/html_report.hpp"
 #include "export/json_writer.hpp"
+#include "version.hpp"
 
 namespace latfit::program {
 
@@ -52,9 +55,34 @@ std::optional<std::string> json_text(const ProblemResult& r) {
   return exporting::json_document(input, extras);
 }
 
-constexpr std::array<OutputFile, 2> kOutputFiles = {{
+// The local date and time of the run, "2026-12-20 14:03", for the page's footer.
+std::string date_of_run() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (localtime_r(&now, &local) != nullptr)
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+std::optional<std::string> html_text(const ProblemResult& r) {
+  if (r.run.solution == nullptr) return std::nullopt;
+  const Problem& problem = r.run.reading->problem;
+  exporting::PageAnalysis analysis = exporting::analyse_for_page(problem, *r.run.solution);
+  // The figures the command line made with the user's limits and lattice.
+  if (r.diagnostics != nullptr) analysis.diagnostics = *r.diagnostics;
+  if (r.figures != nullptr) analysis.figures_of_merit = *r.figures;
+  const std::size_t slash = r.files.data.rfind('/');
+  const std::string input = r.files.data.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string date = date_of_run();
+  const exporting::PageContext context{input, date, kVersion, {r.su_rule, {}}};
+  return exporting::html_report(problem, *r.run.solution, analysis, context);
+}
+
+constexpr std::array<OutputFile, 3> kOutputFiles = {{
     {OptionId::cif, ".cif", cif_text},
     {OptionId::json, ".json", json_text},
+    {OptionId::html, ".html", html_text},
 }};
 
 }  // namespace

@@ -33,6 +33,20 @@ TEST(ResultFiles, CifAndJsonStandBesideTheReports) {
   EXPECT_NE(json.find("\"figures_of_merit\""), std::string::npos);
 }
 
+TEST(ResultFiles, HtmlIsWrittenForEveryRunAndSaysWhyOneStopped) {
+  Sandbox sandbox;
+  sandbox.write("CUBIC.KVI", cubic());
+  sandbox.write("STOP.KVI", crlf_lines({"<b>T</b>", "    0    9   1.54056"}));
+  const RunResult result = sandbox.run_with({"--html", "CUBIC.KVI", "STOP.KVI"});
+  EXPECT_EQ(result.status, 1);
+  const std::string page = sandbox.read("CUBIC.html").value_or("");
+  EXPECT_NE(page.find("<svg"), std::string::npos);
+  EXPECT_NE(page.find("latfit 1.1.0"), std::string::npos);
+  const std::string stopped = sandbox.read("STOP.html").value_or("");
+  EXPECT_NE(stopped.find("The run stopped: too few reflections"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find("&lt;b&gt;T&lt;/b&gt;"), std::string::npos);
+}
+
 TEST(ResultFiles, AStoppedRunRemovesAnOlderCifAndStillWritesItsJson) {
   Sandbox sandbox;
   sandbox.write("STOP.KVI", crlf_lines({"T", "    0    9   1.54056"}));  // no reflection
