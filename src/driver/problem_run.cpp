@@ -100,7 +100,9 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
   listing::write_data_file_lines(reading, channels);
   if (reading.failure) records::fail_file_layer(*reading.failure);
 
-  run.solution = std::make_unique<const Solution>(solve(reading.problem));
+  auto solved = std::make_unique<Solution>();
+  solve_into(reading.problem, *solved);
+  run.solution = std::move(solved);
   // The stop message is on the full report, and the summary gives the reason; it goes to the
   // display only, as on the memory file's path.
   const std::string stop_message =

@@ -37,7 +37,9 @@ int solve_and_list(records::LineReader& input, const listing::Channels& channels
   listing::write_data_file_lines(*reading, channels);
   if (reading->failure) records::fail_file_layer(*reading->failure);
 
-  const auto solution = std::make_unique<const Solution>(solve(reading->problem));
+  auto solved = std::make_unique<Solution>();
+  solve_into(reading->problem, *solved);
+  const std::unique_ptr<const Solution> solution = std::move(solved);
   const std::string stop_message = listing::write_solution(reading->problem, *solution, channels);
   if (!stop_message.empty()) {
     screen.console().cls();

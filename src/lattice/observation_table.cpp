@@ -22,9 +22,8 @@ std::int32_t printed_index(float x) {
 
 }  // namespace
 
-ObservationTable observation_table(const Problem& problem, const Refinement& refinement,
-                                   Notes& notes) {
-  ObservationTable table;
+void fill_observation_table(const Problem& problem, const Refinement& refinement, Notes& notes,
+                            ObservationTable& table) {
   FitStatistics& fit = table.fit;
   const std::array<float, 6>& g = refinement.reciprocal_tensor;
   const float gmat[3][3] = {{g[0], g[3], g[4]}, {g[3], g[1], g[5]}, {g[4], g[5], g[2]}};
@@ -83,6 +82,12 @@ ObservationTable observation_table(const Problem& problem, const Refinement& ref
   fit.mean_delta_two_theta = sum_dtt / nref;
   fit.mean_delta_q = sum_dq / nref;
   table.notes_end = notes.size();
+}
+
+ObservationTable observation_table(const Problem& problem, const Refinement& refinement,
+                                   Notes& notes) {
+  ObservationTable table;
+  fill_observation_table(problem, refinement, notes, table);
   return table;
 }
 

@@ -48,5 +48,9 @@ struct ObservationTable {
 
 ObservationTable observation_table(const Problem& problem, const Refinement& refinement,
                                    Notes& notes);
+// The same into a table that is as default-constructed, so that solve() fills its own in
+// place rather than copying some 11 KB.
+void fill_observation_table(const Problem& problem, const Refinement& refinement, Notes& notes,
+                            ObservationTable& table);
 
 }  // namespace latfit

@@ -117,9 +117,9 @@ std::array<float, 6> correlations(const NormalWork& w, Notes& notes) {
 
 }  // namespace
 
-Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& notes) {
+void refine_into(const Problem& problem, const CrystalSystem& system, Notes& notes,
+                 Refinement& result) {
   const std::int32_t ICORR = problem.settings.ICORR;
-  Refinement result;
   result.zero_shift = problem.settings.zero_shift;
   std::array<bool, 7> passed_over{};
   for (const Constraint& c : system.constraints())
@@ -133,7 +133,7 @@ Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& no
     const bool solving = cycles_left > 0;
     if (solving) normal = {};
     observe(problem, result.zero_shift, result, solving ? &normal : nullptr);
-    if (!solving) return result;
+    if (!solving) return;
 
     for (std::size_t p = 0; p < 7; ++p) normal.work(p, 7 + p) = 1.0f;
     result.free_parameters = fold_constraints(system, normal);
@@ -144,11 +144,11 @@ Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& no
     }
     if (problem.reflection_count < result.free_parameters) {
       result.stop = Stop::too_few_observations;
-      return result;
+      return;
     }
     if (!invert_beside_identity(normal.work, passed_over)) {
       result.stop = Stop::singular_normal_matrix;
-      return result;
+      return;
     }
 
     std::array<float, 7> x{};
@@ -163,7 +163,7 @@ Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& no
     for (std::size_t p = 0; p < 7; ++p)
       for (std::size_t q = 0; q < 7; ++q) result.inverse(p, q) = normal.work(p, 7 + q);
     result.correlations = correlations(normal.work, notes);
-    if (ICORR <= 0) return result;
+    if (ICORR <= 0) return;
 
     // x7 is (pi/360) times the step of the zero.
     ZeroCycle cycle;
@@ -179,6 +179,12 @@ Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& no
     if (!std::isfinite(cycle.zero_step) || std::fabs(cycle.zero_step) <= kZeroLimit)
       cycles_left = 0;
   }
+}
+
+Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& notes) {
+  Refinement result;
+  refine_into(problem, system, notes, result);
+  return result;
 }
 
 }  // namespace latfit

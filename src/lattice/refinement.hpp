@@ -43,5 +43,8 @@ struct Refinement {
 // Too few observations and a singular normal matrix stop the refinement; the cycles done
 // before stay in the result.
 Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& notes);
+// The same into a refinement that is as default-constructed, for solve().
+void refine_into(const Problem& problem, const CrystalSystem& system, Notes& notes,
+                 Refinement& result);
 
 }  // namespace latfit

@@ -32,6 +32,9 @@ struct Solution {
 };
 
 Solution solve(const Problem& problem);
+// The same into a Solution that is as default-constructed (one on the heap, say), without
+// a copy of its 15 KB.
+void solve_into(const Problem& problem, Solution& solution);
 
 inline bool succeeded(const Solution& s) {
   return s.stop == Stop::none && !s.invalid_cell;
