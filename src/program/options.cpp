@@ -69,7 +69,7 @@ std::string check_combinations(const ParsedArguments& parsed) {
   const Options& o = parsed.options;
   if (parsed.action == ParsedArguments::Action::merge) {
     if (o.problems.size() < 2) return "merge needs the merged table and at least one part";
-    if (o.manifest || o.reports || o.table || o.shard || o.output_dir || o.plot)
+    if (o.manifest || o.reports || o.table || o.shard || o.output_dir || o.plot || o.diagnostics)
       return "merge takes only --fit, --x and -q";
     if (o.x && !o.fit) return "--x needs --fit";
     return {};
@@ -90,7 +90,8 @@ std::string check_combinations(const ParsedArguments& parsed) {
   for (const auto& [given, name] :
        {std::pair{o.reports, "--reports"}, std::pair{o.table.has_value(), "--table"},
         std::pair{o.x.has_value(), "--x"}, std::pair{o.fit.has_value(), "--fit"},
-        std::pair{o.plot.has_value(), "--plot"}, std::pair{o.shard.has_value(), "--shard"}}) {
+        std::pair{o.plot.has_value(), "--plot"}, std::pair{o.diagnostics, "--diagnostics"},
+        std::pair{o.shard.has_value(), "--shard"}}) {
     if (given) return std::string(name) + " needs --manifest";
   }
   if (o.problems.empty()) return "no PROBLEM given";
@@ -189,6 +190,9 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
         return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
                " (linear or quadratic)";
       }
+      break;
+    case OptionId::diagnostics:
+      o.diagnostics = true;
       break;
     case OptionId::plot:
       o.plot = std::string(value);

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/calculated_lines.hpp"
 #include "driver/report_commit.hpp"
 #include "driver/run.hpp"
 #include "export/printable.hpp"
@@ -118,6 +119,13 @@ class Series {
         manifest_(manifest),
         data_only_(environment.files) {
     run_options_.strict = options.strict;
+    // The diagnostics cost a hat matrix a row: only when the table shows them.
+    reporting_.diagnostics = options.diagnostics;
+    if (options.diagnostics) {
+      reporting_.limits = {options.flag_leverage, options.flag_rstudent};
+      reporting_.centring =
+          analysis::centring_from_letter(options.centring).value_or(analysis::Centring::P);
+    }
   }
 
   // Runs the row on this thread.
@@ -128,8 +136,9 @@ class Series {
       result.lines.status = 1;
       result.lines.errors.push_back(at + ": " + task.fault);
       result.lines.output = exporting::summary_line(at, task.fault);
-      result.table_row = exporting::series_table_row(task.row.number, task.row.fields,
-                                                     {1, task.fault, nullptr, nullptr, nullptr});
+      result.table_row = exporting::series_table_row(
+          task.row.number, task.row.fields,
+          {.status = 1, .reason = task.fault, .diagnostic_columns = options_.diagnostics});
       result.reason = std::move(task.fault);
       result.row = std::move(task.row);
       return result;
@@ -139,11 +148,7 @@ class Series {
     ProblemOutcome outcome;
     try {
       result.lines = run_and_tell(files, paths.data, paths, run_options_, OutputFormat::summary, {},
-                                  Reporting{.su_rule = exporting::SuRule::rule_of_19,
-                                            .limits = {},
-                                            .centring = analysis::Centring::P,
-                                            .diagnostics = false},
-                                  &outcome);
+                                  reporting_, &outcome);
     } catch (const std::exception& failure) {
       outcome = ProblemOutcome{};
       outcome.run.status = 255;
@@ -162,7 +167,10 @@ class Series {
     const analysis::CellUncertainty* cell =
         outcome.cell && run.status == 0 ? &*outcome.cell : nullptr;
     result.table_row = exporting::series_table_row(
-        task.row.number, task.row.fields, {result.lines.status, reason, problem, solution, cell});
+        task.row.number, task.row.fields,
+        {result.lines.status, reason, problem, solution, cell, options_.diagnostics,
+         outcome.diagnostics ? &*outcome.diagnostics : nullptr,
+         outcome.figures ? &*outcome.figures : nullptr});
     result.reason = reason.empty() && cell == nullptr ? "stopped" : reason;
     if (cell != nullptr) {
       SeriesPoint point;
@@ -184,6 +192,7 @@ class Series {
   Manifest& manifest_;
   mutable DataFilesOnly data_only_;
   ProblemRunOptions run_options_;
+  Reporting reporting_;
 };
 
 // Rows handed to the workers in manifest order and taken back in it, at most `window` of them
@@ -325,7 +334,7 @@ int run_series(const Options& options, Environment& environment) {
   Manifest& manifest = *std::get<std::unique_ptr<Manifest>>(opened);
   const std::string header_at = manifest.path() + " line 1: ";
   for (const std::string& column : manifest.columns()) {
-    if (exporting::is_series_column(column)) {
+    if (exporting::is_series_column(column, options.diagnostics)) {
       environment.standard_error.write(
           fault_text(header_at + "the column " + exporting::in_quotes(column) +
                      " has the name of a column of the table; rename it"));
@@ -353,7 +362,8 @@ int run_series(const Options& options, Environment& environment) {
     Output table(environment, options.table);
     const bool table_on_stdout = options.table && *options.table == "-";
     const bool summary = !options.quiet && !table_on_stdout;
-    if (options.table) table.put(exporting::series_table_header(manifest.columns()));
+    if (options.table)
+      table.put(exporting::series_table_header(manifest.columns(), options.diagnostics));
     std::optional<SeriesFits> fits;
     if (options.fit) fits.emplace(*options.fit);
     const std::string x_name = options.x ? *options.x : std::string(exporting::kRowColumn);
