@@ -50,15 +50,25 @@ std::size_t series_value_column(analysis::CellParameter parameter) {
   return 4 + 2 * static_cast<std::size_t>(parameter);
 }
 
-bool is_series_column(std::string_view name) {
+std::size_t series_result_count(std::span<const std::string> header) {
+  const bool diagnostics = !header.empty() && header.back() == kSeriesDiagnosticColumns.back();
+  return kSeriesResultColumns.size() + (diagnostics ? kSeriesDiagnosticColumns.size() : 0);
+}
+
+bool is_series_column(std::string_view name, bool diagnostics) {
+  if (diagnostics && std::find(kSeriesDiagnosticColumns.begin(), kSeriesDiagnosticColumns.end(),
+                               name) != kSeriesDiagnosticColumns.end())
+    return true;
   return name == kRowColumn || std::find(kSeriesResultColumns.begin(), kSeriesResultColumns.end(),
                                          name) != kSeriesResultColumns.end();
 }
 
-std::string series_table_header(std::span<const std::string> manifest_columns) {
+std::string series_table_header(std::span<const std::string> manifest_columns, bool diagnostics) {
   std::vector<std::string> names{std::string(kRowColumn)};
   names.insert(names.end(), manifest_columns.begin(), manifest_columns.end());
   for (const std::string_view column : kSeriesResultColumns) names.emplace_back(column);
+  if (diagnostics)
+    for (const std::string_view column : kSeriesDiagnosticColumns) names.emplace_back(column);
   return csv_line(names);
 }
 
@@ -67,7 +77,8 @@ std::string series_table_row(std::size_t row, std::span<const std::string> manif
   std::vector<std::string> fields{std::to_string(row)};
   fields.insert(fields.end(), manifest_fields.begin(), manifest_fields.end());
   const std::size_t results = fields.size();
-  fields.resize(results + kSeriesResultColumns.size());
+  fields.resize(results + kSeriesResultColumns.size() +
+                (outcome.diagnostic_columns ? kSeriesDiagnosticColumns.size() : 0));
   std::string* result = fields.data() + results;
   result[0] = std::to_string(outcome.status);
   result[1] = std::string(outcome.reason);
@@ -96,6 +107,18 @@ std::string series_table_row(std::size_t row, std::span<const std::string> manif
       if (has_su(sigma, solution)) result[21] = shortest(sigma);
     }
     result[22] = shortest(solution.table.fit.error_of_fit);
+    if (outcome.diagnostic_columns) {
+      if (outcome.figures != nullptr && outcome.figures->de_wolff &&
+          std::isfinite(outcome.figures->de_wolff->value))
+        result[23] = full_digits(outcome.figures->de_wolff->value);
+      if (outcome.diagnostics != nullptr &&
+          outcome.diagnostics->status == analysis::DiagnosticsStatus::ok) {
+        int flagged = 0;
+        for (const auto& r : outcome.diagnostics->reflections)
+          if (r.high_leverage || r.large_residual) ++flagged;
+        result[24] = std::to_string(flagged);
+      }
+    }
   }
   return csv_line(fields);
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "analysis/cell_uncertainty.hpp"
+#include "analysis/diagnostics.hpp"
+#include "analysis/figures_of_merit.hpp"
 #include "lattice/problem.hpp"
 #include "lattice/solve.hpp"
 
@@ -34,12 +36,17 @@ inline constexpr std::array<std::string_view, 23> kSeriesResultColumns = {
     "status", "reason", "system", "n",        "a",     "a_su",     "b",     "b_su",
     "c",      "c_su",   "alpha",  "alpha_su", "beta",  "beta_su",  "gamma", "gamma_su",
     "V",      "V_su",   "zero",   "zero_su",  "qcorr", "qcorr_su", "fit"};
+// After the result columns with the diagnostics.
+inline constexpr std::array<std::string_view, 2> kSeriesDiagnosticColumns = {"m20", "flagged"};
+// How many columns at the end of a table's header are results: with the diagnostics or not.
+std::size_t series_result_count(std::span<const std::string> header);
 // Where a parameter's value stands among the result columns (its s.u. is the next one).
 std::size_t series_value_column(analysis::CellParameter parameter);
 
-bool is_series_column(std::string_view name);
+bool is_series_column(std::string_view name, bool diagnostics = false);
 
-std::string series_table_header(std::span<const std::string> manifest_columns);
+std::string series_table_header(std::span<const std::string> manifest_columns,
+                                bool diagnostics = false);
 
 // What came of a row. `problem` is null when the data file was not read; `solution` null when
 // it was not solved; `cell` null unless the solution ended normally.
@@ -49,6 +56,10 @@ struct SeriesOutcome {
   const Problem* problem = nullptr;
   const Solution* solution = nullptr;
   const analysis::CellUncertainty* cell = nullptr;
+  // With the diagnostic columns: m20 empty without the figure, flagged without diagnostics.
+  bool diagnostic_columns = false;
+  const analysis::Diagnostics* diagnostics = nullptr;
+  const analysis::FiguresOfMerit* figures = nullptr;
 };
 
 std::string series_table_row(std::size_t row, std::span<const std::string> manifest_fields,

@@ -69,7 +69,7 @@ std::string check_combinations(const ParsedArguments& parsed) {
   const Options& o = parsed.options;
   if (parsed.action == ParsedArguments::Action::merge) {
     if (o.problems.size() < 2) return "merge needs the merged table and at least one part";
-    if (o.manifest || o.reports || o.table || o.shard || o.output_dir)
+    if (o.manifest || o.reports || o.table || o.shard || o.output_dir || o.plot || o.diagnostics)
       return "merge takes only --fit, --x and -q";
     if (o.x && !o.fit) return "--x needs --fit";
     return {};
@@ -82,11 +82,15 @@ std::string check_combinations(const ParsedArguments& parsed) {
     if (o.shard && (!o.table || *o.table == "-"))
       return "--shard needs --table FILE (its record goes beside it)";
     if (o.shard && o.fit) return "--fit is not for a shard: merge the shards with --fit";
+    if (o.shard && o.plot) return "--plot is not for a shard: it draws the whole series";
+    if (o.plot && !o.plot->ends_with(".svg") && !o.plot->ends_with(".html"))
+      return "--plot " + exporting::in_quotes(*o.plot) + " ends neither in .svg nor in .html";
     return {};
   }
   for (const auto& [given, name] :
        {std::pair{o.reports, "--reports"}, std::pair{o.table.has_value(), "--table"},
         std::pair{o.x.has_value(), "--x"}, std::pair{o.fit.has_value(), "--fit"},
+        std::pair{o.plot.has_value(), "--plot"}, std::pair{o.diagnostics, "--diagnostics"},
         std::pair{o.shard.has_value(), "--shard"}}) {
     if (given) return std::string(name) + " needs --manifest";
   }
@@ -186,6 +190,12 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
         return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
                " (linear or quadratic)";
       }
+      break;
+    case OptionId::diagnostics:
+      o.diagnostics = true;
+      break;
+    case OptionId::plot:
+      o.plot = std::string(value);
       break;
     case OptionId::shard:
       if (const auto shard = shard_value(value)) {

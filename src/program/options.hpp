@@ -38,6 +38,8 @@ enum class OptionId {
   table,
   x,
   fit,
+  plot,
+  diagnostics,
   shard,
   help,
   version
@@ -51,7 +53,7 @@ struct Option {
   std::string_view help;
 };
 
-inline constexpr std::array<Option, 21> kOptionTable = {{
+inline constexpr std::array<Option, 23> kOptionTable = {{
     {OptionId::output_dir, 'o', "output-dir", "DIR",
      "write the reports into DIR instead of beside each data file"},
     {OptionId::jobs, 'j', "jobs", "N",
@@ -94,6 +96,12 @@ inline constexpr std::array<Option, 21> kOptionTable = {{
     {OptionId::fit, '\0', "fit", "MODEL",
      "fit each free parameter and V against x by weighted least squares (linear or quadratic), "
      "with the expansion coefficients, into the table's NAME.fit.csv"},
+    {OptionId::plot, '\0', "plot", "FILE",
+     "with --manifest, draw a, b, c, the free angles and V against x with their error bars "
+     "(and the fitted curves with --fit) into FILE: an SVG file, or a page if it ends in .html"},
+    {OptionId::diagnostics, '\0', "diagnostics", "",
+     "with --manifest, add to the table the columns m20 (de Wolff's figure of merit) and "
+     "flagged (the reflections --flag-leverage and --flag-rstudent flag)"},
     {OptionId::shard, '\0', "shard", "K/N",
      "with --manifest, run only rows K, K+N, K+2N, ...; the table records K/N in NAME.csv.shard "
      "for latfit merge"},
@@ -132,6 +140,8 @@ struct Options {
   std::optional<std::string> table;  // "-": standard output
   std::optional<std::string> x;
   std::optional<FitModel> fit;
+  std::optional<std::string> plot;  // ends in .svg or .html
+  bool diagnostics = false;         // the table's m20 and flagged
   std::optional<Shard> shard;
 };
 

@@ -121,6 +121,8 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     run.status = lines.status;
     outcome->run = std::move(run);
     outcome->cell = std::move(cell);
+    outcome->diagnostics = std::move(diagnostics);
+    outcome->figures = std::move(figures);
   }
   return lines;
 }

@@ -38,6 +38,9 @@ struct Reporting {
 struct ProblemOutcome {
   ProblemRun run;
   std::optional<analysis::CellUncertainty> cell;
+  // With Reporting::diagnostics, of a solution that ended normally.
+  std::optional<analysis::Diagnostics> diagnostics;
+  std::optional<analysis::FiguresOfMerit> figures;
 };
 
 // `argument` is the PROBLEM as given: a missing data file whose argument names a folder is

@@ -75,7 +75,7 @@ std::string rows_text(std::size_t first, std::size_t last) {
 class TableColumns {
  public:
   explicit TableColumns(const std::vector<std::string>& header) {
-    results_ = header.size() - exporting::kSeriesResultColumns.size();
+    results_ = header.size() - exporting::series_result_count(header);
   }
   std::optional<SeriesPoint> point(const std::vector<std::string>& fields) const {
     if (fields[results_] != "0") return std::nullopt;
@@ -160,7 +160,7 @@ int run_merge(const Options& options, Environment& environment) {
 
   std::optional<std::size_t> x_column;
   if (options.x) {
-    for (std::size_t i = 1; i + exporting::kSeriesResultColumns.size() < header.size(); ++i)
+    for (std::size_t i = 1; i + exporting::series_result_count(header) < header.size(); ++i)
       if (header[i] == *options.x) x_column = i;
     if (!x_column) {
       refuse(parts.front().shown + " line 1: no column " + exporting::in_quotes(*options.x) +

@@ -38,6 +38,11 @@ std::string SeriesFits::text(const std::string& x_name) const {
   return text;
 }
 
+std::optional<analysis::SeriesFit> SeriesFits::fit(std::size_t p) const {
+  if (!seen_free_[p]) return std::nullopt;
+  return fitters_[p].fit();
+}
+
 std::optional<double> x_value(const std::string& field) {
   const std::size_t first = field.find_first_not_of(" \t");
   if (first == std::string::npos) return std::nullopt;

@@ -26,6 +26,8 @@ class SeriesFits {
   void add(double x, const SeriesPoint& point);
   // The fit file: its header, then a row a parameter free in some row.
   std::string text(const std::string& x_name) const;
+  // The fit of parameter p, when it was free in some row and could be fitted.
+  std::optional<analysis::SeriesFit> fit(std::size_t p) const;
 
  private:
   analysis::SeriesModel model_;

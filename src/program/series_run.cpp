@@ -13,9 +13,11 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/calculated_lines.hpp"
 #include "driver/report_commit.hpp"
 #include "driver/run.hpp"
 #include "export/printable.hpp"
+#include "export/series_plot.hpp"
 #include "export/series_table.hpp"
 #include "export/summary.hpp"
 #include "program/manifest.hpp"
@@ -105,6 +107,7 @@ struct RowResult {
   ManifestRow row;
   ProblemLines lines;
   std::string table_row;
+  std::string reason;  // why it did not end normally
   std::optional<SeriesPoint> point;
 };
 
@@ -116,6 +119,13 @@ class Series {
         manifest_(manifest),
         data_only_(environment.files) {
     run_options_.strict = options.strict;
+    // The diagnostics cost a hat matrix a row: only when the table shows them.
+    reporting_.diagnostics = options.diagnostics;
+    if (options.diagnostics) {
+      reporting_.limits = {options.flag_leverage, options.flag_rstudent};
+      reporting_.centring =
+          analysis::centring_from_letter(options.centring).value_or(analysis::Centring::P);
+    }
   }
 
   // Runs the row on this thread.
@@ -126,8 +136,10 @@ class Series {
       result.lines.status = 1;
       result.lines.errors.push_back(at + ": " + task.fault);
       result.lines.output = exporting::summary_line(at, task.fault);
-      result.table_row = exporting::series_table_row(task.row.number, task.row.fields,
-                                                     {1, task.fault, nullptr, nullptr, nullptr});
+      result.table_row = exporting::series_table_row(
+          task.row.number, task.row.fields,
+          {.status = 1, .reason = task.fault, .diagnostic_columns = options_.diagnostics});
+      result.reason = std::move(task.fault);
       result.row = std::move(task.row);
       return result;
     }
@@ -136,11 +148,7 @@ class Series {
     ProblemOutcome outcome;
     try {
       result.lines = run_and_tell(files, paths.data, paths, run_options_, OutputFormat::summary, {},
-                                  Reporting{.su_rule = exporting::SuRule::rule_of_19,
-                                            .limits = {},
-                                            .centring = analysis::Centring::P,
-                                            .diagnostics = false},
-                                  &outcome);
+                                  reporting_, &outcome);
     } catch (const std::exception& failure) {
       outcome = ProblemOutcome{};
       outcome.run.status = 255;
@@ -159,7 +167,11 @@ class Series {
     const analysis::CellUncertainty* cell =
         outcome.cell && run.status == 0 ? &*outcome.cell : nullptr;
     result.table_row = exporting::series_table_row(
-        task.row.number, task.row.fields, {result.lines.status, reason, problem, solution, cell});
+        task.row.number, task.row.fields,
+        {result.lines.status, reason, problem, solution, cell, options_.diagnostics,
+         outcome.diagnostics ? &*outcome.diagnostics : nullptr,
+         outcome.figures ? &*outcome.figures : nullptr});
+    result.reason = reason.empty() && cell == nullptr ? "stopped" : reason;
     if (cell != nullptr) {
       SeriesPoint point;
       for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
@@ -180,6 +192,7 @@ class Series {
   Manifest& manifest_;
   mutable DataFilesOnly data_only_;
   ProblemRunOptions run_options_;
+  Reporting reporting_;
 };
 
 // Rows handed to the workers in manifest order and taken back in it, at most `window` of them
@@ -287,6 +300,16 @@ class Output {
   std::unique_ptr<ReportChannel> file_;
 };
 
+// The row's points: a, b, c and V always, an angle when it is free.
+void add_to_plot(exporting::SeriesPlotData& plot, std::size_t row, double x,
+                 const SeriesPoint& point) {
+  for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
+    const bool angle = p >= 3 && p < 6;
+    if (angle && !point.free[p]) continue;
+    plot.panels[p].push_back({row, x, point.value[p], point.su[p].value_or(0.0)});
+  }
+}
+
 std::string fault_text(const std::string& error) {
   return "latfit: " + exporting::printable(error) + "\n";
 }
@@ -311,7 +334,7 @@ int run_series(const Options& options, Environment& environment) {
   Manifest& manifest = *std::get<std::unique_ptr<Manifest>>(opened);
   const std::string header_at = manifest.path() + " line 1: ";
   for (const std::string& column : manifest.columns()) {
-    if (exporting::is_series_column(column)) {
+    if (exporting::is_series_column(column, options.diagnostics)) {
       environment.standard_error.write(
           fault_text(header_at + "the column " + exporting::in_quotes(column) +
                      " has the name of a column of the table; rename it"));
@@ -339,9 +362,13 @@ int run_series(const Options& options, Environment& environment) {
     Output table(environment, options.table);
     const bool table_on_stdout = options.table && *options.table == "-";
     const bool summary = !options.quiet && !table_on_stdout;
-    if (options.table) table.put(exporting::series_table_header(manifest.columns()));
+    if (options.table)
+      table.put(exporting::series_table_header(manifest.columns(), options.diagnostics));
     std::optional<SeriesFits> fits;
     if (options.fit) fits.emplace(*options.fit);
+    const std::string x_name = options.x ? *options.x : std::string(exporting::kRowColumn);
+    std::optional<exporting::SeriesPlotData> plot;
+    if (options.plot) plot.emplace().x_name = x_name;
 
     int status = 0;
     const auto write = [&](RowResult& result) {
@@ -350,18 +377,28 @@ int run_series(const Options& options, Environment& environment) {
       if (summary) environment.standard_output.write(result.lines.output + "\n");
       if (options.table) table.put(result.table_row);
       status = std::max(status, result.lines.status);
-      if (fits && result.point) {
-        const auto x = x_column ? x_value(result.row.fields[*x_column])
-                                : std::optional<double>(static_cast<double>(result.row.number));
-        if (x) {
-          fits->add(*x, *result.point);
-        } else {
-          environment.standard_error.write(manifest.path() + " line " +
-                                           std::to_string(result.row.line) + ": x " +
-                                           exporting::in_quotes(result.row.fields[*x_column]) +
-                                           " is not a number: the row is left out of the fit\n");
-        }
+      if (!fits && !plot) return;
+      const auto x = x_column ? x_value(result.row.fields[*x_column])
+                              : std::optional<double>(static_cast<double>(result.row.number));
+      if (!result.point) {
+        if (plot) plot->add_gap({result.row.number, x, result.reason});
+        return;
       }
+      if (!x) {
+        const std::string number_x =
+            "x " + exporting::in_quotes(result.row.fields[*x_column]) + " is not a number";
+        environment.standard_error.write(manifest.path() + " line " +
+                                         std::to_string(result.row.line) + ": " + number_x +
+                                         ": the row is left out of the " +
+                                         (fits && plot ? "fit and the plot"
+                                          : fits       ? "fit"
+                                                       : "plot") +
+                                         "\n");
+        if (plot) plot->add_gap({result.row.number, std::nullopt, number_x});
+        return;
+      }
+      if (fits) fits->add(*x, *result.point);
+      if (plot) add_to_plot(*plot, result.row.number, *x, *result.point);
     };
 
     const Series series(options, environment, manifest);
@@ -405,8 +442,17 @@ int run_series(const Options& options, Environment& environment) {
     }
     pipeline.finish();
     table.close();
+    if (plot) {
+      if (fits)
+        for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p)
+          plot->fits[p] = fits->fit(p);
+      const std::string title = "latfit series " + exporting::printable(manifest.path());
+      Output file(environment, options.plot);
+      file.put(options.plot->ends_with(".html") ? exporting::series_plot_html(*plot, title)
+                                                : exporting::series_plot_svg(*plot, title));
+      file.close();
+    }
     if (fits) {
-      const std::string x_name = options.x ? *options.x : std::string(exporting::kRowColumn);
       if (table_on_stdout) {
         environment.standard_output.write(fits->text(x_name));
       } else {

@@ -70,6 +70,11 @@ TEST(Series, AManifestThatCannotBeUsedStopsBeforeAnythingRuns) {
        "problem,T\r\nX,1\r\n",
        {"--x", "Temp"},
        "latfit: series.csv line 1: no column 'Temp' for --x\n"},
+      {"m20 with --diagnostics",
+       "problem,m20\r\nX,1\r\n",
+       {"--diagnostics"},
+       "latfit: series.csv line 1: the column 'm20' has the name of a column of the table; "
+       "rename it\n"},
       {"a column twice",
        "problem,T,T\r\n",
        {},
@@ -180,6 +185,40 @@ TEST(Series, EachRowHoldsTheValuesOfASingleRun) {
       }
     }
   }
+}
+
+// --diagnostics: m20 and flagged as the summary line of a single run has them ("M20=34.5  1
+// flagged"); a stopped row has them empty; without the option a column named m20 is the user's.
+TEST(Series, TheDiagnosticColumnsHoldTheFiguresOfASingleRun) {
+  Sandbox sandbox;
+  with_examples(sandbox);
+  sandbox.write("series.csv", "problem\ndata/CUBIC\ndata/HEXAGONAL\ndata/MONOCLINIC\ndata/NONE\n");
+  const RunResult series =
+      sandbox.run_with({"--manifest", "series.csv", "--table", "-", "--diagnostics"});
+  ASSERT_EQ(series.status, 1) << series.screen;
+  const std::vector<std::string> table = lines_of(series.output);
+  ASSERT_EQ(table.size(), 5u);
+  ASSERT_TRUE(table[0].ends_with(",fit,m20,flagged")) << table[0];
+  for (std::size_t row = 1; row < 4; ++row) {
+    const std::vector<std::string> fields = split(table[row], ',');
+    const std::string& m20 = fields[fields.size() - 2];
+    const std::string& flagged = fields.back();
+    const std::string line = lines_of(sandbox.run_with({fields[1]}).output)[0];
+    SCOPED_TRACE(table[row] + "\n" + line);
+    const std::size_t m = line.find("  M");
+    ASSERT_NE(m, std::string::npos);
+    const std::size_t equals = line.find('=', m);
+    const std::size_t end = line.find("  ", equals);
+    const std::string shown = line.substr(equals + 1, end - equals - 1);
+    EXPECT_NEAR(std::stod(m20), std::stod(shown), 0.05 * 1.000001);
+    EXPECT_TRUE(line.ends_with("  " + flagged + " flagged"));
+  }
+  EXPECT_TRUE(table[4].ends_with(",,")) << table[4];
+
+  sandbox.write("own.csv", "problem,m20\ndata/CUBIC,7\n");
+  const RunResult own = sandbox.run_with({"--manifest", "own.csv", "--table", "-"});
+  EXPECT_EQ(own.status, 0) << own.screen;
+  EXPECT_TRUE(lines_of(own.output)[0].ends_with(",fit")) << own.output;
 }
 
 }  // namespace
