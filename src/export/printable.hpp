@@ -1,6 +1,6 @@
-// A name, a path or a text from a data file as messages and summaries show it: every byte
-// outside printable ASCII (0x20-0x7E) becomes \xNN, so no byte can act on a terminal or split
-// a line or a TSV field.
+// A name, a path or a text from a data file as messages and summaries show it: the one rule of
+// text/printable.hpp (every byte outside 0x20-0x7E becomes \xNN), so no byte can act on a
+// terminal or split a line or a TSV field.
 #pragma once
 
 #include <string>
