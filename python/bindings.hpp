@@ -26,5 +26,6 @@ using ProblemHandle = std::shared_ptr<Problem>;
 
 void bind_problem(py::module_& m);
 void bind_result(py::module_& m);
+void bind_run(py::module_& m);
 
 }  // namespace latfit::python

@@ -120,6 +120,7 @@ PYBIND11_MODULE(_core, m) {
 
   bind_problem(m);
   bind_result(m);
+  bind_run(m);
 
   m.def("solve", &solve_one, py::arg("problem"),
         "Solves a problem: the refinement, the observation table, both cells. The GIL is "

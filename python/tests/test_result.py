@@ -131,7 +131,3 @@ def test_results_pickle_by_their_values(golden):
     with pytest.raises(TypeError):
         hash(golden("triclinic_q_correction"))
 
-
-def test_what_is_not_wired_yet_says_so():
-    with pytest.raises(NotImplementedError, match="not part of the Python module yet"):
-        latfit.run("CUBIC.KVI")
