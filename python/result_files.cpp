@@ -12,6 +12,7 @@
 #include "export/analysis_json.hpp"
 #include "export/cif_writer.hpp"
 #include "export/json_writer.hpp"
+#include "lattice/verdict.hpp"
 #include "problem_source.hpp"
 #include "result_object.hpp"
 
@@ -39,14 +40,16 @@ std::string_view input_file(const ProblemSource* source) {
 
 std::string to_cif(const ResultObject& r, int rule) {
   const exporting::SuRule su_rule = su_rule_of(rule);
-  if (!succeeded(r.solution()))
-    throw py::value_error("no CIF: the run did not end with a valid cell");
+  const Solution& solution = r.solution();
   const ProblemSource* source = source_of(r.solved->problem);
   const std::string name = problem_name(source);
-  const exporting::ExportInput input{name, input_file(source), *r.solved->problem, r.solution(),
-                                     r.cells()};
+  const analysis::CellUncertainty none{};
+  const exporting::ExportInput input{name, input_file(source), *r.solved->problem, solution,
+                                     solution.stop == Stop::none ? r.cells() : none};
   const exporting::CifVerdict verdict = exporting::may_write_cif(input);
   if (!verdict.allowed) throw py::value_error("no CIF: " + verdict.reason);
+  // The command line writes none without a valid cell either.
+  if (solution.invalid_cell) throw py::value_error("no CIF: " + describe(*solution.invalid_cell));
   return exporting::cif_document(input, su_rule);
 }
 

@@ -82,7 +82,7 @@ def test_a_problem_from_arrays_is_named_latfit(golden_dir):
 
 def test_what_gets_no_cif_says_why(golden_dir):
     stopped = latfit.solve(latfit.read_kvi(next((golden_dir / "abort_singular_tensor").glob("*.KVI"))))
-    with pytest.raises(ValueError, match="no CIF"):
+    with pytest.raises(ValueError, match="no CIF: the run stopped: "):
         stopped.to_cif()
     fine = latfit.solve(latfit.read_kvi(EXAMPLES[0]))
     with pytest.raises(ValueError, match="9, 19 or 29"):
@@ -133,3 +133,21 @@ def test_without_degrees_of_freedom_the_residuals_are_nan():
     assert math.isclose(d["leverage"].sum(), 2, rel_tol=1e-9)
     assert np.isnan(d["rstudent"]).all() and np.isnan(d["cooks_distance"]).all()
     assert np.isfinite(d["standardized_residual"]).all()
+
+
+@needs_program
+def test_a_run_without_a_valid_cell(tmp_path):
+    # Six identical cards with a refined zero: a normal end, but the variance of g11 is negative.
+    cards = ["NO VALID CELL", "    3    9   1.54056"]
+    cards += [f"{i:5d}          " + "   1   1   1   27.4134" for i in range(1, 7)]
+    kvi = tmp_path / "source" / "INVALID.KVI"
+    kvi.parent.mkdir()
+    kvi.write_bytes("".join(line + "\r\n" for line in cards).encode())
+    data, (cif, text) = command_line_files(kvi, tmp_path, "--cif", "--json")
+    r = latfit.solve(latfit.read_kvi(str(data)))
+    assert r.status == 1 and r.stop.endswith("the variance of g11 is negative")
+    assert cif is None and r.to_json() == text
+    with pytest.raises(ValueError, match="no CIF: .*(no valid cell|not finite)"):
+        r.to_cif()
+    copy = pickle.loads(pickle.dumps(r))
+    assert copy == r and (copy.status, copy.stop) == (r.status, r.stop)
