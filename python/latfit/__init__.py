@@ -5,6 +5,8 @@
     >>> result = latfit.solve(problem)
     >>> result.cell.a, result.cell_su.a
     >>> results = latfit.solve_many(problems)           # on C++ threads, or over an executor
+    >>> result.to_cif(), result.to_json()               # the texts of latfit --cif / --json
+    >>> latfit.run("CUBIC.KVI")                         # the two reports, as latfit CUBIC.KVI
 
 The numbers are the program's own, bit for bit: a problem read here is read by the same card
 reader, and solved by the same single-precision refinement, as the command line's.
@@ -17,10 +19,13 @@ import warnings
 from ._core import (
     Cell,
     DataWarning,
+    DeWolff,
+    FiguresOfMerit,
     Fit,
     Float32Figures,
     Problem,
     Result,
+    SmithSnyder,
     __version__,
     solve,
 )
@@ -30,11 +35,14 @@ __all__ = [
     "Cell",
     "DataFileError",
     "DataWarning",
+    "DeWolff",
+    "FiguresOfMerit",
     "Fit",
     "Float32Figures",
     "Problem",
     "ReportError",
     "Result",
+    "SmithSnyder",
     "read_kvi",
     "run",
     "solve",
