@@ -6,10 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bindings.hpp"
 #include "lattice/data_file.hpp"
+#include "lattice/data_warnings.hpp"
+#include "problem_source.hpp"
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
 #include "result_object.hpp"
@@ -26,13 +29,17 @@ ModuleTypes* types = nullptr;
 // file's name in the message.
 py::tuple read_data(const py::bytes& data, const std::string& name) {
   auto reading = std::make_unique<DataFileReading>();
+  ProblemSource source{name, {}};
   {
-    records::TextSource source{std::string_view(data)};
-    records::LineReader lines(name, source);
-    *reading = read_data_file(lines);
+    const auto log = std::make_unique<CardLog>();
+    records::TextSource bytes{std::string_view(data)};
+    records::LineReader lines(name, bytes);
+    *reading = read_data_file(lines, *log);
+    if (reading->stage == ReadStage::reflections)
+      source.warnings = data_warnings(reading->problem, *log);
   }
   if (reading->failure) return py::make_tuple(py::none(), *reading->failure);
-  return py::make_tuple(std::make_shared<Problem>(reading->problem), py::none());
+  return py::make_tuple(problem_with_source(reading->problem, std::move(source)), py::none());
 }
 
 ResultObject solve_one(const ProblemHandle& problem) {
@@ -95,14 +102,25 @@ PYBIND11_MODULE(_core, m) {
       named_tuple("Fit",
                   {"error_of_fit", "degrees_of_freedom", "unit_weight_variance",
                    "mean_delta_two_theta", "mean_delta_q"},
-                  "The fit's statistics as the reports give them.")};
+                  "The fit's statistics as the reports give them."),
+      named_tuple("DeWolff", {"lines", "value", "calculated_lines"},
+                  "de Wolff's M_N over the N = `lines` lowest lines."),
+      named_tuple("SmithSnyder", {"lines", "value", "mean_abs_delta_two_theta", "possible_lines"},
+                  "Smith and Snyder's F_N over the N = `lines` lowest lines; the mean |delta "
+                  "2-theta| in degrees."),
+      named_tuple("FiguresOfMerit", {"de_wolff", "smith_snyder"},
+                  "The figures of merit, each None when it cannot be given.")};
   if (types->data_warning.ptr() == nullptr) throw py::error_already_set();
   m.attr("DataWarning") = types->data_warning;
   m.attr("Cell") = types->cell;
   m.attr("Fit") = types->fit;
+  m.attr("DeWolff") = types->de_wolff;
+  m.attr("SmithSnyder") = types->smith_snyder;
+  m.attr("FiguresOfMerit") = types->figures_of_merit;
 
   bind_problem(m);
   bind_result(m);
+  bind_run(m);
 
   m.def("solve", &solve_one, py::arg("problem"),
         "Solves a problem: the refinement, the observation table, both cells. The GIL is "

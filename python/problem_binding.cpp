@@ -13,6 +13,7 @@
 #include "lattice/crystal_system.hpp"
 #include "problem_arguments.hpp"
 #include "problem_columns.hpp"
+#include "problem_source.hpp"
 #include "value_state.hpp"
 
 namespace latfit::python {
@@ -217,15 +218,38 @@ void bind_problem(py::module_& m) {
       py::is_operator());
   cls.def("__hash__", [](const Problem& p) { return py::hash(py::bytes(problem_state(p))); });
   cls.def("__repr__", &problem_repr);
-  cls.def(py::pickle([](const Problem& p) { return py::bytes(problem_state(p)); },
-                     [](const py::bytes& state) {
-                       try {
-                         return std::make_shared<Problem>(
-                             problem_from_state(std::string_view(state)));
-                       } catch (const std::invalid_argument& e) {
-                         throw py::value_error(e.what());
-                       }
-                     }));
+  // A Problem read from a file keeps its path and warnings through a pickle.
+  cls.def(py::pickle(
+      [](const ProblemHandle& p) -> py::object {
+        py::bytes values(problem_state(*p));
+        const ProblemSource* source = source_of(p);
+        if (source == nullptr) return values;
+        py::list warnings;
+        for (const DataWarning& w : source->warnings)
+          warnings.append(
+              py::make_tuple(static_cast<int>(w.kind), w.line, w.value, w.count, w.other_line));
+        return py::make_tuple(values, source->path, warnings);
+      },
+      [](const py::object& state) {
+        try {
+          if (py::isinstance<py::bytes>(state))
+            return std::make_shared<Problem>(
+                problem_from_state(std::string_view(state.cast<py::bytes>())));
+          const auto parts = state.cast<py::tuple>();
+          if (parts.size() != 3) throw py::value_error("not the state of a latfit.Problem");
+          ProblemSource source{parts[1].cast<std::string>(), {}};
+          for (const py::handle w : parts[2].cast<py::list>()) {
+            const auto t = w.cast<py::tuple>();
+            source.warnings.push_back({static_cast<DataWarningKind>(t[0].cast<int>()),
+                                       t[1].cast<std::int64_t>(), t[2].cast<float>(),
+                                       t[3].cast<std::int64_t>(), t[4].cast<std::int64_t>()});
+          }
+          return problem_with_source(
+              problem_from_state(std::string_view(parts[0].cast<py::bytes>())), std::move(source));
+        } catch (const std::invalid_argument& e) {
+          throw py::value_error(e.what());
+        }
+      }));
 }
 
 }  // namespace latfit::python

@@ -34,10 +34,6 @@ struct TableRecord {
       delta_over_sigma, d_obs, d_calc, q_calc;
 };
 
-bool refinement_ended(const Solution& s) {
-  return s.stop == Stop::none || s.stop == Stop::singular_reciprocal_tensor;
-}
-
 py::object cell_tuple(const analysis::CellWithUncertainty& cell, bool su) {
   py::tuple values(analysis::cell_parameter_count);
   for (std::size_t i = 0; i < analysis::cell_parameter_count; ++i) {
@@ -76,14 +72,6 @@ std::string result_repr(const ResultObject& r) {
          (dof == 1 ? " degree" : " degrees") + " of freedom>";
 }
 
-[[noreturn]] void not_yet(const char* what) {
-  const std::string message = std::string(what) +
-                              " is not part of the Python module yet: it follows once the "
-                              "command line has it";
-  PyErr_SetString(PyExc_NotImplementedError, message.c_str());
-  throw py::error_already_set();
-}
-
 constexpr const char* kResultDoc = R"(A solved problem: latfit.solve(problem).
 
 A run that stops (too few reflections, a singular matrix) is a Result too: its `status` is 1,
@@ -92,6 +80,10 @@ single-precision figures come as float32 (the tensor, its covariance, the table)
 its s.u.s are propagated in double from them, as float64 and Python floats.)";
 
 }  // namespace
+
+bool refinement_ended(const Solution& s) {
+  return s.stop == Stop::none || s.stop == Stop::singular_reciprocal_tensor;
+}
 
 const analysis::CellUncertainty& ResultObject::cells() const {
   if (!cells_)
@@ -256,21 +248,8 @@ void bind_result(py::module_& m) {
       "float32", [](const ResultObject& r) { return Float32Figures{r.solved}; },
       "The run's own single-precision figures, bit for bit (see Float32Figures).");
 
-  // Seams for what the command line's writers and the analysis will give; each raises
-  // NotImplementedError until it is wired to them.
-  cls.def_property_readonly(
-      "diagnostics", [](const ResultObject&) -> py::object { not_yet("Result.diagnostics"); },
-      "The fit's diagnostics, as the command line reports them (not wired yet).");
-  cls.def_property_readonly(
-      "figures_of_merit",
-      [](const ResultObject&) -> py::object { not_yet("Result.figures_of_merit"); },
-      "The figures of merit, as the command line reports them (not wired yet).");
-  cls.def(
-      "to_cif", [](const ResultObject&) -> py::object { not_yet("Result.to_cif()"); },
-      "The CIF the command line writes for this problem (not wired yet).");
-  cls.def(
-      "to_json", [](const ResultObject&) -> py::object { not_yet("Result.to_json()"); },
-      "The JSON the command line writes for this problem (not wired yet).");
+  bind_result_analysis(cls);
+  bind_result_files(cls);
 
   cls.def("__repr__", &result_repr);
   cls.def(

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "analysis/cell_uncertainty.hpp"
+#include "analysis/diagnostics.hpp"
+#include "analysis/figures_of_merit.hpp"
 #include "solved.hpp"
 
 namespace latfit::python {
@@ -18,6 +20,10 @@ struct ResultObject {
   const Solution& solution() const { return solved->solution; }
   // Of a run that ended normally.
   const analysis::CellUncertainty& cells() const;
+  // Of a run that reached its observation table, with the command line's default limits and
+  // centring P.
+  const analysis::Diagnostics& diagnostics() const;
+  const analysis::FiguresOfMerit& figures_of_merit() const;
   // The object in `slot`, made by `make` the first time.
   template <class Make>
   pybind11::object cached(pybind11::object& slot, Make make) const {
@@ -28,7 +34,17 @@ struct ResultObject {
   std::shared_ptr<const Solved> solved;
   // On the heap: most Results never need it, and solve_many keeps thousands.
   mutable std::unique_ptr<const analysis::CellUncertainty> cells_;
-  mutable pybind11::object table_, reciprocal_tensor_, covariance_, cell_covariance_;
+  mutable std::unique_ptr<const analysis::Diagnostics> diagnostics_;
+  mutable std::unique_ptr<const analysis::FiguresOfMerit> figures_;
+  mutable pybind11::object table_, reciprocal_tensor_, covariance_, cell_covariance_,
+      diagnostics_table_, figures_tuple_;
 };
+
+// Whether the run reached its observation table (a normal end or a stop after the refinement).
+bool refinement_ended(const Solution& s);
+
+// Result.diagnostics and Result.figures_of_merit; Result.to_cif() and Result.to_json().
+void bind_result_analysis(pybind11::class_<ResultObject>& cls);
+void bind_result_files(pybind11::class_<ResultObject>& cls);
 
 }  // namespace latfit::python

@@ -5,6 +5,8 @@
     >>> result = latfit.solve(problem)
     >>> result.cell.a, result.cell_su.a
     >>> results = latfit.solve_many(problems)           # on C++ threads, or over an executor
+    >>> result.to_cif(), result.to_json()               # the texts of latfit --cif / --json
+    >>> latfit.run("CUBIC.KVI")                         # the two reports, as latfit CUBIC.KVI
 
 The numbers are the program's own, bit for bit: a problem read here is read by the same card
 reader, and solved by the same single-precision refinement, as the command line's.
@@ -12,14 +14,18 @@ reader, and solved by the same single-precision refinement, as the command line'
 
 import math
 import os
+import warnings
 
 from ._core import (
     Cell,
     DataWarning,
+    DeWolff,
+    FiguresOfMerit,
     Fit,
     Float32Figures,
     Problem,
     Result,
+    SmithSnyder,
     __version__,
     solve,
 )
@@ -29,10 +35,14 @@ __all__ = [
     "Cell",
     "DataFileError",
     "DataWarning",
+    "DeWolff",
+    "FiguresOfMerit",
     "Fit",
     "Float32Figures",
     "Problem",
+    "ReportError",
     "Result",
+    "SmithSnyder",
     "read_kvi",
     "run",
     "solve",
@@ -44,6 +54,14 @@ class DataFileError(OSError):
     """A data file the card reader cannot read: a field that is not a number, a file that
     ends too early, a last line without CR LF. str() is the program's message (the file, the
     line, the columns, the text found); `filename` is the path."""
+
+    def __str__(self):
+        return self.strerror
+
+
+class ReportError(OSError):
+    """A report latfit.run could not write or put in place (the command line's status 255;
+    the old one stays), or an output folder that cannot take them. str() is the program's message; `filename` is the data file's path."""
 
     def __str__(self):
         return self.strerror
@@ -109,12 +127,33 @@ def _count(value, name):
     return value
 
 
-def run(path):
-    """Writes the two reports of a data file, exactly as the command line does.
+def run(path, output_dir=None):
+    """Runs a data file as `latfit PATH` does and returns its exit status (0 a normal end, 1 a
+    run that stopped or has no valid cell).
 
-    Not part of the module yet: it follows once the command line runs a problem by its path.
+    PATH is NAME.KVI or NAME; the reports NAME.KVO and NAME.KVR replace the old ones beside
+    it, or in `output_dir`, each whole or not at all. The data warnings come as DataWarning.
+    A data file that cannot be opened raises the usual OSError (FileNotFoundError, ...); one
+    whose cards cannot be read, DataFileError; a report that cannot be written or put in
+    place, ReportError (the command line's status 255 for both), their `filename` the data
+    file's path; an output folder that cannot take the reports, ReportError with its path. A PATH that names no problem (".KVI", a report) is a ValueError.
     """
-    raise NotImplementedError(
-        "latfit.run is not part of the Python module yet: it follows once the command line "
-        "runs a problem by its path"
-    )
+    path = os.fsdecode(os.fspath(path))
+    if output_dir is not None:
+        output_dir = os.fsdecode(os.fspath(output_dir))
+        refused = _core._output_folder_error(output_dir)
+        if refused:
+            raise ReportError(None, refused, output_dir)
+    status, failure, data, opened, unreadable, warnings_ = _core._run(path, output_dir)
+    for warning in warnings_:
+        warnings.warn(warning, DataWarning, stacklevel=2)
+    if not opened:
+        # The system's own error, with its errno and subclass.
+        with open(data, "rb"):
+            pass
+        raise OSError(None, failure, data)
+    if unreadable:
+        raise DataFileError(None, failure, data)
+    if status == 255:
+        raise ReportError(None, failure, data)
+    return status

@@ -131,10 +131,3 @@ def test_results_pickle_by_their_values(golden):
     with pytest.raises(TypeError):
         hash(golden("triclinic_q_correction"))
 
-
-def test_what_is_not_wired_yet_says_so(golden):
-    r = golden("tetragonal_q_correction")
-    for call in (lambda: r.diagnostics, lambda: r.figures_of_merit, r.to_cif, r.to_json,
-                 lambda: latfit.run("CUBIC.KVI")):
-        with pytest.raises(NotImplementedError, match="not part of the Python module yet"):
-            call()
