@@ -101,8 +101,11 @@ class Pane {
     return shown;
   }
   // Polls for a few seconds; true as soon as `done` holds.
-  static bool wait_for(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // The time allowed is generous: under the sanitizers on a loaded machine a run takes
+  // seconds, and a slow pass costs only its own wait.
+  static bool wait_for(const std::function<bool()>& done,
+                       std::chrono::seconds allowed = std::chrono::seconds(15)) {
+    const auto deadline = std::chrono::steady_clock::now() + allowed;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -139,7 +142,7 @@ void write_run_script_with(const Sandbox& sandbox, const std::string& arguments)
 }
 
 std::string wait_for_status(const Sandbox& sandbox) {
-  Pane::wait_for([&] { return sandbox.exists("status"); });
+  Pane::wait_for([&] { return sandbox.exists("status"); }, std::chrono::seconds(30));
   return sandbox.read("status").value_or("no status");
 }
 
