@@ -27,6 +27,11 @@ constexpr std::array<char32_t, 129> HIGH_HALF = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
+constexpr char32_t code_point_of(unsigned byte) {
+  if (byte < 0x20) return 0;
+  return byte < 0x7F ? char32_t{byte} : HIGH_HALF[byte - 0x7F];
+}
+
 struct Glyph {
   std::array<char, 4> bytes{};
   std::size_t size = 0;
@@ -53,10 +58,7 @@ constexpr Glyph encode(char32_t code) {
 constexpr std::array<Glyph, 256> build_glyphs() {
   std::array<Glyph, 256> glyphs{};
   for (unsigned byte = 0; byte < 256; ++byte) {
-    const char32_t code = byte < 0x20   ? U' '
-                          : byte < 0x7F ? char32_t{byte}
-                                        : HIGH_HALF[byte - 0x7F];
-    glyphs[byte] = encode(code);
+    glyphs[byte] = encode(byte < 0x20 ? U' ' : code_point_of(byte));
   }
   return glyphs;
 }
@@ -64,6 +66,10 @@ constexpr std::array<Glyph, 256> build_glyphs() {
 constexpr std::array<Glyph, 256> GLYPHS = build_glyphs();
 
 }  // namespace
+
+char32_t code_point(std::uint8_t character) {
+  return code_point_of(character);
+}
 
 std::string_view glyph_utf8(std::uint8_t character) {
   const Glyph& glyph = GLYPHS[character];

@@ -11,4 +11,9 @@ namespace latfit::console {
 // would shift the rest of the row.
 std::string_view glyph_utf8(std::uint8_t character);
 
+// The Unicode code point of a byte from 0x20 up: printable ASCII as itself, 0x7F and above
+// as code page 437 has them (0x7F the house, 0xB0-0xDF the box and block characters, ...).
+// Bytes below 0x20, whose PC glyphs a screen and a document treat differently, give 0.
+char32_t code_point(std::uint8_t character);
+
 }  // namespace latfit::console
