@@ -4,6 +4,8 @@
 #include <ctime>  // for time, localtime_r, strftime
 #include <nlohmann/json.hpp>
 
+#include "analysis/parameter_correlations.hpp"
+#include "analysis/solution_analysis.hpp"
 #include "export/analysis_json.hpp"
 #include "export/cif_writer.hpp"
 #include "export/html_report.hpp"
@@ -68,15 +70,24 @@ std::string date_of_run() {
 std::optional<std::string> html_text(const ProblemResult& r) {
   if (r.run.solution == nullptr) return std::nullopt;
   const Problem& problem = r.run.reading->problem;
-  exporting::PageAnalysis analysis = exporting::analyse_for_page(problem, *r.run.solution);
-  // The figures the command line made with the user's limits and lattice.
-  if (r.diagnostics != nullptr) analysis.diagnostics = *r.diagnostics;
-  if (r.figures != nullptr) analysis.figures_of_merit = *r.figures;
+  const Solution& solution = *r.run.solution;
+  exporting::PageAnalysis page;
+  if (r.cell != nullptr && r.diagnostics != nullptr) {
+    // The figures the command line made already, with the user's limits and lattice.
+    page.cell = *r.cell;
+    page.diagnostics = *r.diagnostics;
+    page.figures_of_merit = r.figures != nullptr
+                                ? *r.figures
+                                : analysis::figures_of_merit(problem, solution, *r.diagnostics);
+    page.correlations = analysis::parameter_correlations(problem, solution);
+  } else {
+    page = exporting::analyse_for_page(problem, solution);
+  }
   const std::size_t slash = r.files.data.rfind('/');
   const std::string input = r.files.data.substr(slash == std::string::npos ? 0 : slash + 1);
   const std::string date = date_of_run();
   const exporting::PageContext context{input, date, kVersion, {r.su_rule, {}}};
-  return exporting::html_report(problem, *r.run.solution, analysis, context);
+  return exporting::html_report(problem, solution, page, context);
 }
 
 constexpr std::array<OutputFile, 3> kOutputFiles = {{
