@@ -11,22 +11,15 @@ using namespace format::literals;
 
 namespace {
 
-// Four characters of a name as a word, its bytes in storage order, lowest first.
-format::Word word(std::string_view four) {
-  std::uint32_t bits = 0;
-  for (std::size_t k = 0; k < 4; ++k)
-    bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(four[k])) << (8 * k);
-  return format::Word{static_cast<std::int32_t>(bits)};
-}
-
 void write_header(const Settings& settings, const CrystalSystem& system, records::Channel& full) {
   static constexpr auto& kHeader =
       "(1X,28HLATTICE CONSTANT REFINEMENT./17H THE SYMMETRY IS ,3A4/18H THE WAVELENGTH IS,"
       "F10.5,27H ANGSTROM WITH AN E.S.D. OF,F10.5)"_fmt;
+  // The 12-character name in the three 4-character pieces of "3A4".
   const std::string_view name = system.name;
   format::write(full, kHeader,
-                {word(name.substr(0, 4)), word(name.substr(4, 4)), word(name.substr(8, 4)),
-                 settings.wavelength, settings.wavelength_sigma});
+                {name.substr(0, 4), name.substr(4, 4), name.substr(8, 4), settings.wavelength,
+                 settings.wavelength_sigma});
 }
 
 void write_correction_line(const Settings& settings, records::Channel& full) {
