@@ -30,6 +30,33 @@ std::string proc_path(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// Naming a file opened O_TMPFILE through its descriptor (AT_EMPTY_PATH) needs no path walk
+// through /proc. Kernels before 6.10 allow it only with a privilege and refuse it with
+// EPERM or ENOENT; the name in /proc with AT_SYMLINK_FOLLOW serves then.
+enum class EmptyPath : int { untried, works, refused };
+std::atomic<EmptyPath> g_empty_path{EmptyPath::untried};
+
+bool link_unnamed(int fd, int folder_fd, const char* name) {
+  if (g_empty_path.load(std::memory_order_relaxed) != EmptyPath::refused) {
+    if (::linkat(fd, "", folder_fd, name, AT_EMPTY_PATH) == 0) {
+      g_empty_path.store(EmptyPath::works, std::memory_order_relaxed);
+      return true;
+    }
+    if (errno != EPERM && errno != ENOENT) return false;
+    g_empty_path.store(EmptyPath::refused, std::memory_order_relaxed);
+  }
+  return ::linkat(AT_FDCWD, proc_path(fd).c_str(), folder_fd, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Whether `fd`, an unnamed file, is sure to get a name at the end: through its descriptor,
+// once that has worked, or else through /proc, which is looked for once a process (it does
+// not come and go under a run).
+bool can_name_unnamed_files(int fd) {
+  if (g_empty_path.load(std::memory_order_relaxed) == EmptyPath::works) return true;
+  static const bool proc_found = ::access(proc_path(fd).c_str(), F_OK) == 0;
+  return proc_found;
+}
+
 // ".<name>.<pid>-<n>.latfit": unique to this process and report, and telling which process
 // made it, so a stale one can be recognised.
 std::string hidden_name(const std::string& name) {
@@ -83,8 +110,9 @@ void ReportFile::create() {
 
   if (temporary_ == Temporary::unnamed) {
     fd_ = ::openat(folder_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    // Without /proc the file could not be given a name at the end.
-    if (fd_ >= 0 && ::access(proc_path(fd_).c_str(), F_OK) != 0) {
+    // A kernel that does not let the file be named through its own descriptor needs /proc,
+    // or the file could not be given a name at the end.
+    if (fd_ >= 0 && !can_name_unnamed_files(fd_)) {
       ::close(fd_);
       fd_ = -1;
     }
@@ -154,10 +182,7 @@ void ReportFile::name_temporary() {
     // Registered first: a signal between the two then leaves no name behind.
     hidden_ = hidden_name(name_);
     registration_ = posix::remove_on_ending_signal(folder_fd_, hidden_);
-    // AT_EMPTY_PATH on the descriptor itself would need a privilege; the name in /proc
-    // with AT_SYMLINK_FOLLOW does not.
-    if (::linkat(AT_FDCWD, proc_path(fd_).c_str(), folder_fd_, hidden_.c_str(),
-                 AT_SYMLINK_FOLLOW) != 0) {
+    if (!link_unnamed(fd_, folder_fd_, hidden_.c_str())) {
       const int error = errno;
       hidden_.clear();
       fail("the report file cannot be written", error);
