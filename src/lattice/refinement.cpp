@@ -1,9 +1,12 @@
 #include "lattice/refinement.hpp"
 
+#include <array>
 #include <cmath>  // for fabs, isfinite
+#include <span>
 
 #include "numeric/angles.hpp"
 #include "numeric/gauss_jordan.hpp"
+#include "numeric/sine.hpp"
 
 namespace latfit {
 
@@ -27,13 +30,22 @@ struct NormalEquations {
 void observe(const Problem& problem, float zero, Refinement& result, NormalEquations* normal) {
   const std::int32_t ICORR = problem.settings.ICORR;
   const auto reflections = problem.reflections();
-  for (std::size_t i = 0; i < reflections.size(); ++i) {
+  const std::size_t n = reflections.size();
+  // The sines of theta and 2-theta of every reflection first, several at a time: the
+  // arguments and the rounding are those of one sine at a time.
+  std::array<float, 2 * kReflectionCapacity> angles, sines;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float t = reflections[i].two_theta_obs - zero;
+    angles[i] = t * kPiOver360;
+    angles[n + i] = t * kPiOver180;
+  }
+  sin_rounded(std::span<const float>(angles.data(), 2 * n), std::span(sines.data(), 2 * n));
+  for (std::size_t i = 0; i < n; ++i) {
     const Reflection& r = reflections[i];
     const float qfac = r.q_factor;
-    const float t = r.two_theta_obs - zero;
-    const float half = sin_rounded(t * kPiOver360);
+    const float half = sines[i];
     const float q = qfac * (half * half);
-    const float s = sin_rounded(t * kPiOver180);
+    const float s = sines[n + i];
     const float e = s * qfac * kPiOver360 * r.sigma_two_theta;
     float v = e * e;
     if (v <= 0.0f) v = q * kVarianceFloor * q;

@@ -1,0 +1,62 @@
+#include "numeric/sine.hpp"
+
+#include <cstdint>
+#include <cstring>  // for memcpy
+
+namespace latfit {
+
+namespace {
+
+// The same operations in the same order on two doubles at a time (SSE2, every x86-64) or on
+// four (AVX2): each lane rounds as a scalar would, so the two give the same floats.
+namespace two_lanes {
+constexpr std::size_t kLanes = 2;
+#include "numeric/sine_lanes.inc"
+}  // namespace two_lanes
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace four_lanes {
+constexpr std::size_t kLanes = 4;
+#include "numeric/sine_lanes.inc"
+}  // namespace four_lanes
+#pragma GCC pop_options
+
+template <std::size_t kLanes, void (*lanes)(const float*, float*)>
+void sin_rounded_by(std::span<const float> x, std::span<float> y) {
+  std::size_t i = 0;
+  for (; i + kLanes <= x.size(); i += kLanes) lanes(x.data() + i, y.data() + i);
+  if (i == x.size()) return;
+  float rest_x[kLanes] = {}, rest_y[kLanes];
+  std::memcpy(rest_x, x.data() + i, (x.size() - i) * sizeof(float));
+  lanes(rest_x, rest_y);
+  std::memcpy(y.data() + i, rest_y, (x.size() - i) * sizeof(float));
+}
+
+}  // namespace
+
+namespace sine_detail {
+
+void sin_rounded_two_lanes(std::span<const float> x, std::span<float> y) {
+  sin_rounded_by<2, two_lanes::sin_lanes>(x, y);
+}
+
+void sin_rounded_four_lanes(std::span<const float> x, std::span<float> y) {
+  sin_rounded_by<4, four_lanes::sin_lanes>(x, y);
+}
+
+bool has_four_lanes() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+}  // namespace sine_detail
+
+void sin_rounded(std::span<const float> x, std::span<float> y) {
+  if (sine_detail::has_four_lanes())
+    sine_detail::sin_rounded_four_lanes(x, y);
+  else
+    sine_detail::sin_rounded_two_lanes(x, y);
+}
+
+}  // namespace latfit
