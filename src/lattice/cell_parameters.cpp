@@ -1,6 +1,6 @@
 #include "lattice/cell_parameters.hpp"
 
-#include <cmath>  // for fabs
+#include <cmath>  // for fabs, isfinite
 
 #include "numeric/angles.hpp"
 
@@ -69,17 +69,33 @@ CellParameters cell_parameters(const std::array<float, 6>& tensor, const Matrix6
 
   // The covariance is deriv' V deriv, each element one running single-precision sum,
   // k outer, l inner. Beside each variance runs the sum of the magnitudes of its terms.
+  // Each column of deriv holds one or three elements that are not zero. Where every factor
+  // is finite, a zero one makes a term of +0 or -0, and adding that leaves the running sum
+  // (which starts at +0) as it was, so only the others are visited, in the same order.
+  bool finite = true;
+  for (std::size_t k = 0; k < 6; ++k)
+    for (std::size_t l = 0; l < 6; ++l)
+      finite = finite && std::isfinite(deriv(k, l)) && std::isfinite(V(k, l));
+  std::array<std::array<std::size_t, 6>, 6> rows{};  // of each column's elements visited
+  std::array<std::size_t, 6> row_count{};
+  for (std::size_t c = 0; c < 6; ++c)
+    for (std::size_t k = 0; k < 6; ++k)
+      if (!finite || deriv(k, c) != 0.0f) rows[c][row_count[c]++] = k;
+
   std::array<float, 6> magnitude{};
   for (std::size_t I = 0; I < 6; ++I)
     for (std::size_t J = I; J < 6; ++J) {
       float sum = 0.0f;
       float sum_of_magnitudes = 0.0f;
-      for (std::size_t k = 0; k < 6; ++k)
-        for (std::size_t l = 0; l < 6; ++l) {
+      for (std::size_t a = 0; a < row_count[I]; ++a) {
+        const std::size_t k = rows[I][a];
+        for (std::size_t b = 0; b < row_count[J]; ++b) {
+          const std::size_t l = rows[J][b];
           const float term = (deriv(l, J) * deriv(k, I)) * V(k, l);
           sum += term;
           if (I == J) sum_of_magnitudes += std::fabs(term);
         }
+      }
       vcv(I, J) = sum;
       vcv(J, I) = sum;
       if (I == J) magnitude[I] = sum_of_magnitudes;
