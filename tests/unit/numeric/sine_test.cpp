@@ -86,7 +86,9 @@ TEST(SinRounded, ManyAtATimeOutsideTheFastRangeAndInShortTails) {
     sin_rounded(std::span(x.data(), n), y);
     std::vector<float> two(n, 7.0f);
     sine_detail::sin_rounded_two_lanes(std::span(x.data(), n), two);
-    EXPECT_EQ(std::memcmp(y.data(), two.data(), n * sizeof(float)), 0);
+    if (n > 0) {
+      EXPECT_EQ(std::memcmp(y.data(), two.data(), n * sizeof(float)), 0);
+    }
     for (std::size_t i = 0; i < n; ++i) {
       SCOPED_TRACE(x[i]);
       if (std::isnan(x[i]))
