@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -16,11 +17,10 @@
 namespace latfit {
 namespace {
 
-using ManyAtATime = void (*)(std::span<const float>, std::span<float>);
-
-// Every float of [-4, 4] (2.2e9 of them) in blocks, split over the machine's threads; under
-// the sanitizers, which run it some twenty times slower, a block in 61.
-void expect_one_at_a_time_for_every_float_of_the_fast_range(ManyAtATime sin_many) {
+// Every float of [-4, 4] (2.2e9 of them) in blocks, split over the machine's threads, through
+// both widths against one library call each; under the sanitizers, which run it some twenty
+// times slower, a block in 61.
+TEST(SinRounded, ManyAtATimeIsOneAtATimeForEveryFloatOfTheFastRange) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
   constexpr std::uint32_t kEvery = 61;
 #else
@@ -28,24 +28,26 @@ void expect_one_at_a_time_for_every_float_of_the_fast_range(ManyAtATime sin_many
 #endif
   constexpr std::uint32_t kBlock = 1024;
   constexpr std::uint32_t kBlocks = 0x40800000u / kBlock + 1;  // up to the bits of 4.0f
+  const bool four_lanes = sine_detail::has_four_lanes();
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   std::atomic<std::uint64_t> differing{0};
   std::atomic<std::uint32_t> an_example{0};
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
-      std::array<float, kBlock> x, y;
+      std::array<float, kBlock> x, two, four;
       std::uint64_t found = 0;
+      const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
       for (std::uint32_t block = t * kEvery; block < kBlocks; block += threads * kEvery) {
         for (const std::uint32_t sign : {0u, 0x80000000u}) {
           for (std::uint32_t i = 0; i < kBlock; ++i)
             x[i] = std::bit_cast<float>((block * kBlock + i) | sign);
-          sin_many(x, y);
+          sine_detail::sin_rounded_two_lanes(x, two);
+          if (four_lanes) sine_detail::sin_rounded_four_lanes(x, four);
           for (std::uint32_t i = 0; i < kBlock; ++i) {
-            if (std::bit_cast<std::uint32_t>(y[i]) !=
-                    std::bit_cast<std::uint32_t>(sin_rounded(x[i])) &&
-                found++ == 0)
-              an_example = std::bit_cast<std::uint32_t>(x[i]);
+            const std::uint32_t one = bits(sin_rounded(x[i]));
+            if ((bits(two[i]) != one || (four_lanes && bits(four[i]) != one)) && found++ == 0)
+              an_example = bits(x[i]);
           }
         }
       }
@@ -54,15 +56,7 @@ void expect_one_at_a_time_for_every_float_of_the_fast_range(ManyAtATime sin_many
   }
   for (std::thread& thread : pool) thread.join();
   EXPECT_EQ(differing.load(), 0u) << "for example at " << std::bit_cast<float>(an_example.load());
-}
-
-TEST(SinRounded, TwoLanesAtATimeAreOneAtATimeForEveryFloatOfTheFastRange) {
-  expect_one_at_a_time_for_every_float_of_the_fast_range(sine_detail::sin_rounded_two_lanes);
-}
-
-TEST(SinRounded, FourLanesAtATimeAreOneAtATimeForEveryFloatOfTheFastRange) {
-  if (!sine_detail::has_four_lanes()) GTEST_SKIP() << "no AVX2 here";
-  expect_one_at_a_time_for_every_float_of_the_fast_range(sine_detail::sin_rounded_four_lanes);
+  if (!four_lanes) std::cout << "no AVX2 here: four lanes not compared\n";
 }
 
 // Beyond the fast range, at zeros, NaN and infinities, and in a tail shorter than the blocks.
