@@ -11,16 +11,17 @@ namespace {
 // four (AVX2): each lane rounds as a scalar would, so the two give the same floats.
 namespace two_lanes {
 constexpr std::size_t kLanes = 2;
+#define LATFIT_LANES_TARGET
 #include "numeric/sine_lanes.inc"
+#undef LATFIT_LANES_TARGET
 }  // namespace two_lanes
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
 namespace four_lanes {
 constexpr std::size_t kLanes = 4;
+#define LATFIT_LANES_TARGET [[gnu::target("avx2")]]
 #include "numeric/sine_lanes.inc"
+#undef LATFIT_LANES_TARGET
 }  // namespace four_lanes
-#pragma GCC pop_options
 
 template <std::size_t kLanes, void (*lanes)(const float*, float*)>
 void sin_rounded_by(std::span<const float> x, std::span<float> y) {
