@@ -1,33 +1,25 @@
 #include "export/json_text.hpp"
 
-#include <algorithm>
 #include <charconv>  // for the shortest round-trip form of each number
 #include <cmath>     // for isfinite
+#include <cstring>   // for memcpy, memset
 #include <nlohmann/json.hpp>
 
 namespace latfit::exporting {
 namespace {
 
-template <typename T>
-void append_shortest(std::string& out, T x) {
-  char buffer[32];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-  out.append(buffer, static_cast<std::size_t>(end - buffer));
-}
-
 // Printable ASCII other than '"' and '\\' stands in a JSON string as it is; the library,
 // whose every call builds a value and a serializer, escapes the rest. Keys and most figures'
 // names take the first way, which keeps a table of 200 rows from costing a millisecond.
-void append_quoted(std::string& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-  });
-  if (plain) {
-    ((out += '"') += text) += '"';
-    return;
-  }
-  out += nlohmann::ordered_json(std::string(text))
-             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+bool plain_text(std::string_view text) {
+  for (const char c : text)
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return false;
+  return true;
+}
+
+std::string escaped(std::string_view text) {
+  return nlohmann::ordered_json(std::string(text))
+      .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // RFC 6901: '~' and '/' in a reference token are written ~0 and ~1.
@@ -50,30 +42,54 @@ bool plain(const nlohmann::ordered_json& v) {
 
 }  // namespace
 
+void JsonWriter::put(std::string_view text) {
+  std::memcpy(room(text.size()), text.data(), text.size());
+  size_ += text.size();
+}
+
+// Straight into the text: the shortest form that reads back to the same value.
+template <typename T>
+void JsonWriter::put_shortest(T x) {
+  constexpr std::size_t kRoom = 32;  // a double's longest form is 24 bytes
+  char* at = room(kRoom);
+  advance(std::to_chars(at, at + kRoom, x).ptr);
+}
+
 void JsonWriter::newline(std::size_t depth) {
-  out_ += '\n';
-  out_.append(2 * depth, ' ');
+  const std::size_t blanks = 2 * depth;
+  char* at = room(1 + blanks);
+  *at = '\n';
+  std::memset(at + 1, ' ', blanks);
+  size_ += 1 + blanks;
 }
 
 void JsonWriter::begin_value() {
   if (frames_.empty() || frames_.back().object) return;  // a member's key placed it
   Frame& array = frames_.back();
-  if (array.count > 0) out_ += ',';
+  if (array.count > 0) put(',');
   if (array.layout == Layout::lines)
     newline(frames_.size());
   else if (array.count > 0)
-    out_ += ' ';
+    put(' ');
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
   Frame& object = frames_.back();
-  if (object.count > 0) out_ += ',';
+  if (object.count > 0) put(',');
   if (object.layout == Layout::lines)
     newline(frames_.size());
   else if (object.count > 0)
-    out_ += ' ';
-  append_quoted(out_, name);
-  out_ += ": ";
+    put(' ');
+  if (plain_text(name)) {
+    char* at = room(name.size() + 4);
+    *at = '"';
+    std::memcpy(at + 1, name.data(), name.size());
+    std::memcpy(at + 1 + name.size(), "\": ", 3);
+    size_ += name.size() + 4;
+  } else {
+    put(escaped(name));
+    put(": ");
+  }
   object.key = name;
   return *this;
 }
@@ -81,7 +97,7 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 void JsonWriter::begin(bool object, Layout layout) {
   begin_value();
   if (!frames_.empty() && frames_.back().layout == Layout::one_line) layout = Layout::one_line;
-  out_ += object ? '{' : '[';
+  put(object ? '{' : '[');
   frames_.push_back({object, layout, 0, {}});
 }
 
@@ -89,7 +105,7 @@ void JsonWriter::end() {
   const Frame frame = frames_.back();
   frames_.pop_back();
   if (frame.count > 0 && frame.layout == Layout::lines) newline(frames_.size());
-  out_ += frame.object ? '}' : ']';
+  put(frame.object ? '}' : ']');
   if (!frames_.empty()) end_value();
 }
 
@@ -112,45 +128,53 @@ void JsonWriter::not_finite_value() {
   for (const Frame& frame : frames_)
     (pointer += '/') += frame.object ? pointer_token(frame.key) : std::to_string(frame.count);
   not_finite_.push_back(pointer);
-  out_ += "null";
+  put("null");
   end_value();
 }
 
 void JsonWriter::number(float x) {
   if (!std::isfinite(x)) return not_finite_value();
   begin_value();
-  append_shortest(out_, x);
+  put_shortest(x);
   end_value();
 }
 
 void JsonWriter::number(double x) {
   if (!std::isfinite(x)) return not_finite_value();
   begin_value();
-  append_shortest(out_, x);
+  put_shortest(x);
   end_value();
 }
 
 void JsonWriter::integer(std::int64_t x) {
   begin_value();
-  append_shortest(out_, x);
+  put_shortest(x);
   end_value();
 }
 
 void JsonWriter::string(std::string_view utf8) {
   begin_value();
-  append_quoted(out_, utf8);
+  if (plain_text(utf8)) {
+    char* at = room(utf8.size() + 2);
+    *at = '"';
+    std::memcpy(at + 1, utf8.data(), utf8.size());
+    at[1 + utf8.size()] = '"';
+    size_ += utf8.size() + 2;
+  } else {
+    put(escaped(utf8));
+  }
   end_value();
 }
 
 void JsonWriter::boolean(bool b) {
   begin_value();
-  out_ += b ? "true" : "false";
+  put(b ? std::string_view("true") : std::string_view("false"));
   end_value();
 }
 
 void JsonWriter::null() {
   begin_value();
-  out_ += "null";
+  put("null");
   end_value();
 }
 
@@ -184,7 +208,7 @@ void JsonWriter::value(const nlohmann::ordered_json& v) {
       break;
     case Type::number_unsigned:
       begin_value();
-      append_shortest(out_, v.get<std::uint64_t>());
+      put_shortest(v.get<std::uint64_t>());
       end_value();
       break;
     case Type::number_float:
@@ -199,9 +223,11 @@ void JsonWriter::value(const nlohmann::ordered_json& v) {
 }
 
 std::string JsonWriter::take() {
+  put('\n');
+  out_.resize(size_);
   std::string text = std::move(out_);
-  text += '\n';
   out_.clear();
+  size_ = 0;
   frames_.clear();
   not_finite_.clear();
   return text;

@@ -20,13 +20,17 @@ class JsonWriter {
   enum class Layout { lines, one_line };
 
   // `expected_size`: bytes to reserve, so that a long text is not copied as it grows.
-  explicit JsonWriter(std::size_t expected_size = 0) { out_.reserve(expected_size); }
+  explicit JsonWriter(std::size_t expected_size = 0) {
+    out_.reserve(expected_size);
+    frames_.reserve(8);
+  }
 
   void begin_object(Layout layout = Layout::lines);
   void end_object();
   void begin_array(Layout layout = Layout::lines);
   void end_array();
-  // The next member's name; the value follows: w.key("a").number(a).
+  // The next member's name; the value follows: w.key("a").number(a). The name is kept, not
+  // copied, until that value is written.
   JsonWriter& key(std::string_view name);
 
   void number(float x);
@@ -51,8 +55,20 @@ class JsonWriter {
     bool object;
     Layout layout;
     std::size_t count = 0;  // of values written; in an array, the index of the next
-    std::string key;        // in an object, of the value being written
+    std::string_view key;   // in an object, of the value being written
   };
+
+  // The text is written through a pointer into room made a block at a time (as Appender
+  // does): a piece costs a copy rather than a call.
+  char* room(std::size_t n) {
+    if (out_.size() - size_ < n) out_.resize(size_ + n + kBlock);
+    return out_.data() + size_;
+  }
+  void advance(const char* end) { size_ = static_cast<std::size_t>(end - out_.data()); }
+  void put(char c) { *room(1) = c, ++size_; }
+  void put(std::string_view text);
+  template <typename T>
+  void put_shortest(T x);
 
   void begin_value();
   void end_value() {
@@ -63,7 +79,9 @@ class JsonWriter {
   void not_finite_value();
   void newline(std::size_t depth);
 
-  std::string out_;
+  static constexpr std::size_t kBlock = 8192;
+  std::string out_;  // the text up to size_; room beyond it
+  std::size_t size_ = 0;
   std::vector<Frame> frames_;
   std::vector<std::string> not_finite_;
 };
