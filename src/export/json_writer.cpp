@@ -5,6 +5,7 @@
 #include <span>
 
 #include "analysis/d_spacing.hpp"
+#include "export/analysis_json.hpp"
 #include "export/card_text.hpp"
 #include "export/card_wavelengths.hpp"
 #include "export/cif_writer.hpp"
@@ -337,8 +338,11 @@ std::string json_document(const ExportInput& in, const JsonExtras& extras) {
   const ReflectionWavelengths waves = reflection_wavelengths(problem);
   const DecodedText title = decode_card_text(title_bytes(problem));
 
-  // A row of the table takes about 430 bytes, the rest some 8 KB.
-  JsonWriter w(8192 + 450 * problem.reflections().size());
+  // A row of the table takes about 430 bytes, one of the diagnostics some 420, the rest some
+  // 8 KB: room for all at once, so that the text is never copied as it grows.
+  const std::size_t rows = problem.reflections().size();
+  JsonWriter w(8192 + 450 * rows +
+               (extras.diagnostics || extras.diagnostic_values ? 450 * rows : 0));
   w.begin_object();
   w.key("format_version").integer(1);
   w.key("program").string(kProgramName);
@@ -385,8 +389,18 @@ std::string json_document(const ExportInput& in, const JsonExtras& extras) {
   w.end_object();
 
   extra(w, "warnings", extras.warnings);
-  extra(w, "diagnostics", extras.diagnostics);
-  extra(w, "figures_of_merit", extras.figures_of_merit);
+  if (extras.diagnostic_values) {
+    w.key("diagnostics");
+    write_diagnostics(w, *extras.diagnostic_values);
+  } else {
+    extra(w, "diagnostics", extras.diagnostics);
+  }
+  if (extras.figures_of_merit_values) {
+    w.key("figures_of_merit");
+    write_figures_of_merit(w, *extras.figures_of_merit_values);
+  } else {
+    extra(w, "figures_of_merit", extras.figures_of_merit);
+  }
 
   // Last, so that the nulls written for NaN and infinity are all known.
   w.key("notes");

@@ -5,6 +5,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "analysis/diagnostics.hpp"
+#include "analysis/figures_of_merit.hpp"
 #include "export/export_input.hpp"
 
 namespace latfit::exporting {
@@ -14,6 +16,10 @@ struct JsonExtras {
   const nlohmann::ordered_json* warnings = nullptr;
   const nlohmann::ordered_json* diagnostics = nullptr;
   const nlohmann::ordered_json* figures_of_merit = nullptr;
+  // The same two members from the analysis's own values, written straight (to the same text
+  // as diagnostics_json and figures_of_merit_json give), in place of the two above when set.
+  const analysis::Diagnostics* diagnostic_values = nullptr;
+  const analysis::FiguresOfMerit* figures_of_merit_values = nullptr;
 };
 
 // The whole file, pretty-printed, ending in a line feed.

@@ -44,16 +44,9 @@ std::optional<std::string> json_text(const ProblemResult& r) {
   const exporting::ExportInput input{name, r.files.data, r.run.reading->problem, *r.run.solution,
                                      r.cell != nullptr ? *r.cell : none};
   const nlohmann::ordered_json warnings = exporting::warnings_json(r.run.warnings);
-  nlohmann::ordered_json diagnostics, figures;
   exporting::JsonExtras extras{&warnings, nullptr, nullptr};
-  if (r.diagnostics != nullptr) {
-    diagnostics = exporting::diagnostics_json(*r.diagnostics);
-    extras.diagnostics = &diagnostics;
-  }
-  if (r.figures != nullptr) {
-    figures = exporting::figures_of_merit_json(*r.figures);
-    extras.figures_of_merit = &figures;
-  }
+  extras.diagnostic_values = r.diagnostics;
+  extras.figures_of_merit_values = r.figures;
   return exporting::json_document(input, extras);
 }
 
