@@ -1,5 +1,6 @@
 #include "export/json_text.hpp"
 
+#include <array>
 #include <charconv>  // for the shortest round-trip form of each number
 #include <cmath>     // for isfinite
 #include <cstring>   // for memcpy, memset
@@ -11,10 +12,16 @@ namespace {
 // Printable ASCII other than '"' and '\\' stands in a JSON string as it is; the library,
 // whose every call builds a value and a serializer, escapes the rest. Keys and most figures'
 // names take the first way, which keeps a table of 200 rows from costing a millisecond.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x7F; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return table;
+}();
+
 bool plain_text(std::string_view text) {
-  for (const char c : text)
-    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return false;
-  return true;
+  unsigned all = 1;  // no early exit: names are short and nearly always plain
+  for (const char c : text) all &= kPlain[static_cast<unsigned char>(c)];
+  return all != 0;
 }
 
 std::string escaped(std::string_view text) {
@@ -82,9 +89,9 @@ JsonWriter& JsonWriter::key(std::string_view name) {
     put(' ');
   if (plain_text(name)) {
     char* at = room(name.size() + 4);
-    *at = '"';
-    std::memcpy(at + 1, name.data(), name.size());
-    std::memcpy(at + 1 + name.size(), "\": ", 3);
+    *at++ = '"';
+    for (const char c : name) *at++ = c;  // a few bytes: cheaper than a call to memcpy
+    std::memcpy(at, "\": ", 3);
     size_ += name.size() + 4;
   } else {
     put(escaped(name));
