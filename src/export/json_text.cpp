@@ -6,6 +6,8 @@
 #include <cstring>   // for memcpy, memset
 #include <nlohmann/json.hpp>
 
+#include "export/shortest_float.hpp"
+
 namespace latfit::exporting {
 namespace {
 
@@ -142,7 +144,7 @@ void JsonWriter::not_finite_value() {
 void JsonWriter::number(float x) {
   if (!std::isfinite(x)) return not_finite_value();
   begin_value();
-  put_shortest(x);
+  advance(write_shortest(room(kShortestFloatRoom), x));
   end_value();
 }
 
