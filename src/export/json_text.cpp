@@ -6,8 +6,6 @@
 #include <cstring>   // for memcpy, memset
 #include <nlohmann/json.hpp>
 
-#include "export/shortest_float.hpp"
-
 namespace latfit::exporting {
 namespace {
 
@@ -144,7 +142,7 @@ void JsonWriter::not_finite_value() {
 void JsonWriter::number(float x) {
   if (!std::isfinite(x)) return not_finite_value();
   begin_value();
-  advance(write_shortest(room(kShortestFloatRoom), x));
+  put_shortest(x);
   end_value();
 }
 
