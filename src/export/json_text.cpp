@@ -19,7 +19,7 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 
 bool plain_text(std::string_view text) {
-  unsigned all = 1;  // no early exit: names are short and nearly always plain
+  unsigned all = 1;  // no early exit: the text is short and nearly always plain
   for (const char c : text) all &= kPlain[static_cast<unsigned char>(c)];
   return all != 0;
 }
@@ -70,34 +70,49 @@ void JsonWriter::newline(std::size_t depth) {
   size_ += 1 + blanks;
 }
 
+// What goes before a value of the innermost container: a comma after the first, then a line
+// and its indentation, or a blank. Needs kSeparatorRoom at `at`; returns the end.
+char* JsonWriter::separate(char* at) const {
+  static constexpr char kBlanks[kIndentCopy + 1] = "                                ";
+  const Frame& frame = frames_.back();
+  if (frame.count > 0) *at++ = ',';
+  if (frame.layout == Layout::lines) {
+    const std::size_t blanks = 2 * frames_.size();
+    *at++ = '\n';
+    // A block of blanks copied whole is one store; the text past the indentation is room.
+    if (blanks <= kIndentCopy)
+      std::memcpy(at, kBlanks, kIndentCopy);
+    else
+      std::memset(at, ' ', blanks);
+    return at + blanks;
+  }
+  if (frame.count > 0) *at++ = ' ';
+  return at;
+}
+
 void JsonWriter::begin_value() {
   if (frames_.empty() || frames_.back().object) return;  // a member's key placed it
-  Frame& array = frames_.back();
-  if (array.count > 0) put(',');
-  if (array.layout == Layout::lines)
-    newline(frames_.size());
-  else if (array.count > 0)
-    put(' ');
+  advance(separate(room(kSeparatorRoom + 2 * frames_.size())));
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
-  Frame& object = frames_.back();
-  if (object.count > 0) put(',');
-  if (object.layout == Layout::lines)
-    newline(frames_.size());
-  else if (object.count > 0)
-    put(' ');
-  if (plain_text(name)) {
-    char* at = room(name.size() + 4);
-    *at++ = '"';
-    for (const char c : name) *at++ = c;  // a few bytes: cheaper than a call to memcpy
+  char* at = separate(room(kSeparatorRoom + 2 * frames_.size() + name.size() + 4));
+  *at++ = '"';
+  // Checked as it is copied: names are short and nearly always plain.
+  unsigned plain = 1;
+  for (const char c : name) {
+    plain &= kPlain[static_cast<unsigned char>(c)];
+    *at++ = c;
+  }
+  if (plain != 0) {
     std::memcpy(at, "\": ", 3);
-    size_ += name.size() + 4;
+    advance(at + 3);
   } else {
+    advance(at - name.size() - 1);
     put(escaped(name));
     put(": ");
   }
-  object.key = name;
+  frames_.back().key = name;
   return *this;
 }
 

@@ -66,6 +66,10 @@ class JsonWriter {
   }
   void advance(const char* end) { size_ = static_cast<std::size_t>(end - out_.data()); }
   void put(char c) { *room(1) = c, ++size_; }
+  // Indentation up to this many blanks is copied as one block.
+  static constexpr std::size_t kIndentCopy = 32;
+  static constexpr std::size_t kSeparatorRoom = 2 + kIndentCopy;
+  char* separate(char* at) const;
   void put(std::string_view text);
   template <typename T>
   void put_shortest(T x);
