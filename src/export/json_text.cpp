@@ -244,8 +244,19 @@ void JsonWriter::value(const nlohmann::ordered_json& v) {
   }
 }
 
+void JsonWriter::hand_on() {
+  sink_(std::string_view(out_.data(), size_));
+  size_ = 0;
+}
+
 std::string JsonWriter::take() {
   put('\n');
+  if (sink_) {
+    hand_on();
+    frames_.clear();
+    not_finite_.clear();
+    return {};
+  }
   out_.resize(size_);
   std::string text = std::move(out_);
   out_.clear();

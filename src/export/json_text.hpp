@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -19,9 +20,18 @@ class JsonWriter {
   // whatever it holds with it).
   enum class Layout { lines, one_line };
 
+  // Takes the text in pieces as it is made.
+  using Sink = std::function<void(std::string_view)>;
+
   // `expected_size`: bytes to reserve, so that a long text is not copied as it grows.
   explicit JsonWriter(std::size_t expected_size = 0) {
     out_.reserve(expected_size);
+    frames_.reserve(8);
+  }
+  // The text handed to `sink` a piece of some kPiece bytes at a time, so that a long one
+  // never lies whole in memory: each page it would fill costs a page fault.
+  explicit JsonWriter(Sink sink) : sink_(std::move(sink)) {
+    out_.reserve(kPiece + kBlock);
     frames_.reserve(8);
   }
 
@@ -47,7 +57,8 @@ class JsonWriter {
   // The JSON pointers (RFC 6901) of the nulls written for NaN and infinity, in order.
   const std::vector<std::string>& not_finite() const { return not_finite_; }
 
-  // The text, ending in a line feed; the writer is empty afterwards.
+  // The text, ending in a line feed; the writer is empty afterwards. With a sink, the rest
+  // of the text goes to it and the string returned is empty.
   std::string take();
 
  private:
@@ -61,9 +72,11 @@ class JsonWriter {
   // The text is written through a pointer into room made a block at a time (as Appender
   // does): a piece costs a copy rather than a call.
   char* room(std::size_t n) {
+    if (sink_ && size_ >= kPiece) hand_on();
     if (out_.size() - size_ < n) out_.resize(size_ + n + kBlock);
     return out_.data() + size_;
   }
+  void hand_on();
   void advance(const char* end) { size_ = static_cast<std::size_t>(end - out_.data()); }
   void put(char c) { *room(1) = c, ++size_; }
   // Indentation up to this many blanks is copied as one block.
@@ -84,6 +97,8 @@ class JsonWriter {
   void newline(std::size_t depth);
 
   static constexpr std::size_t kBlock = 8192;
+  static constexpr std::size_t kPiece = 16384;
+  Sink sink_;
   std::string out_;  // the text up to size_; room beyond it
   std::size_t size_ = 0;
   std::vector<Frame> frames_;

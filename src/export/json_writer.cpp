@@ -329,20 +329,13 @@ void extra(JsonWriter& w, const char* name, const nlohmann::ordered_json* value)
   value ? w.value(*value) : w.null();
 }
 
-}  // namespace
-
-std::string json_document(const ExportInput& in, const JsonExtras& extras) {
+void document(JsonWriter& w, const ExportInput& in, const JsonExtras& extras) {
   const Problem& problem = in.problem;
   const Solution& s = in.solution;
   const Reached reach = reached(s.stop);
   const ReflectionWavelengths waves = reflection_wavelengths(problem);
   const DecodedText title = decode_card_text(title_bytes(problem));
 
-  // A row of the table takes about 430 bytes, one of the diagnostics some 420, the rest some
-  // 8 KB: room for all at once, so that the text is never copied as it grows.
-  const std::size_t rows = problem.reflections().size();
-  JsonWriter w(8192 + 450 * rows +
-               (extras.diagnostics || extras.diagnostic_values ? 450 * rows : 0));
   w.begin_object();
   w.key("format_version").integer(1);
   w.key("program").string(kProgramName);
@@ -427,7 +420,25 @@ std::string json_document(const ExportInput& in, const JsonExtras& extras) {
   }
   w.end_array();
   w.end_object();
+}
+
+}  // namespace
+
+std::string json_document(const ExportInput& in, const JsonExtras& extras) {
+  // A row of the table takes about 430 bytes, one of the diagnostics some 420, the rest some
+  // 8 KB: room for all at once, so that the text is never copied as it grows.
+  const std::size_t rows = in.problem.reflections().size();
+  JsonWriter w(8192 + 450 * rows +
+               (extras.diagnostics || extras.diagnostic_values ? 450 * rows : 0));
+  document(w, in, extras);
   return w.take();
+}
+
+void write_json_document(const ExportInput& in, const JsonExtras& extras,
+                         const std::function<void(std::string_view)>& sink) {
+  JsonWriter w(sink);
+  document(w, in, extras);
+  w.take();
 }
 
 }  // namespace latfit::exporting

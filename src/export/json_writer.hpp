@@ -2,8 +2,10 @@
 // describes the fields.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
 #include "analysis/diagnostics.hpp"
 #include "analysis/figures_of_merit.hpp"
@@ -24,5 +26,10 @@ struct JsonExtras {
 
 // The whole file, pretty-printed, ending in a line feed.
 std::string json_document(const ExportInput& input, const JsonExtras& extras = {});
+
+// The same text handed to `sink` in pieces of some 16 KB as it is made (a file of 200 KB
+// would otherwise fill fifty fresh pages, each a page fault).
+void write_json_document(const ExportInput& input, const JsonExtras& extras,
+                         const std::function<void(std::string_view)>& sink);
 
 }  // namespace latfit::exporting

@@ -142,6 +142,22 @@ TEST(JsonWriter, CallersMembers) {
       << text;
 }
 
+// Handed on in pieces, the document is the same text; a long one in several.
+TEST(JsonWriter, PiecesMakeTheSameDocument) {
+  const SampleRun run(problem_of(test_file("../bench/data/TRICLINIC.KVI")));
+  const auto diagnostics = analysis::diagnose(*run.problem, *run.solution);
+  JsonExtras extras;
+  extras.diagnostic_values = &diagnostics;
+  std::string pieces;
+  int count = 0;
+  write_json_document(run.input, extras, [&](std::string_view piece) {
+    pieces += piece;
+    ++count;
+  });
+  EXPECT_EQ(pieces, json_document(run.input, extras));
+  EXPECT_GT(count, 4);
+}
+
 // The diagnostics written straight and as library values give the same bytes: the command
 // line takes the first way, the Python module the second, and their files must agree.
 TEST(JsonWriter, DiagnosticsStraightAsFromLibraryValues) {
