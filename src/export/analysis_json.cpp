@@ -22,6 +22,11 @@ const char* name(analysis::CellParameter p) {
   return kNames[static_cast<std::size_t>(p)];
 }
 
+const JsonName& json_name(analysis::CellParameter p) {
+  static constexpr JsonName kNames[] = {"a", "b", "c", "alpha", "beta", "gamma", "V"};
+  return kNames[static_cast<std::size_t>(p)];
+}
+
 const char* status_text(analysis::DiagnosticsStatus status) {
   switch (status) {
     case analysis::DiagnosticsStatus::ok:
@@ -139,7 +144,7 @@ void write_diagnostics(JsonWriter& w, const analysis::Diagnostics& d) {
     w.key("deletion_shift");
     w.begin_object();
     for (std::size_t k = 0; k < r.deletion_shift.size() && k < d.cell_parameters.size(); ++k) {
-      w.key(name(d.cell_parameters[k]));
+      w.key(json_name(d.cell_parameters[k]));
       finite_or_null(w, r.deletion_shift[k]);
     }
     w.end_object();

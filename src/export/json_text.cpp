@@ -95,7 +95,15 @@ void JsonWriter::begin_value() {
   advance(separate(room(kSeparatorRoom + 2 * frames_.size())));
 }
 
-JsonWriter& JsonWriter::key(std::string_view name) {
+JsonWriter& JsonWriter::key(const JsonName& name) {
+  char* at = separate(room(kSeparatorRoom + 2 * frames_.size() + JsonName::kQuoted));
+  std::memcpy(at, name.quoted(), JsonName::kQuoted);  // the padding beyond is room
+  advance(at + name.quoted_size());
+  frames_.back().key = name.text();
+  return *this;
+}
+
+JsonWriter& JsonWriter::key_text(std::string_view name) {
   char* at = separate(room(kSeparatorRoom + 2 * frames_.size() + name.size() + 4));
   *at++ = '"';
   // Checked as it is copied: names are short and nearly always plain.
@@ -206,7 +214,7 @@ void JsonWriter::value(const nlohmann::ordered_json& v) {
     case Type::object:
       begin_object();
       for (const auto& [name, member] : v.items()) {
-        key(name);
+        key_text(name);
         value(member);
       }
       end_object();

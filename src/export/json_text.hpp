@@ -5,6 +5,7 @@
 // lacks, are written as null and the place of each is kept as a JSON pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
@@ -13,6 +14,36 @@
 #include <vector>
 
 namespace latfit::exporting {
+
+// A member's name known when the program is compiled, checked then to need no escaping, and
+// kept quoted with its colon, so that writing it is one copy of a fixed size.
+class JsonName {
+ public:
+  static constexpr std::size_t kLongest = 36;
+
+  template <std::size_t N>
+  consteval JsonName(const char (&name)[N])  // implicit: made from the literals it names
+      : text_(name, N - 1) {
+    static_assert(N - 1 <= kLongest, "a JSON member name longer than JsonName keeps");
+    quoted_[0] = '"';
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+      const char c = name[i];
+      if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') throw "a name that needs escaping";
+      quoted_[i + 1] = c;
+    }
+    quoted_[N] = '"', quoted_[N + 1] = ':', quoted_[N + 2] = ' ';
+  }
+
+  constexpr std::string_view text() const { return text_; }
+  // The name in quotes, then ": ", padded to kQuoted bytes.
+  static constexpr std::size_t kQuoted = kLongest + 4;
+  const char* quoted() const { return quoted_; }
+  std::size_t quoted_size() const { return text_.size() + 4; }
+
+ private:
+  std::string_view text_;
+  char quoted_[kQuoted] = {};
+};
 
 class JsonWriter {
  public:
@@ -39,9 +70,11 @@ class JsonWriter {
   void end_object();
   void begin_array(Layout layout = Layout::lines);
   void end_array();
-  // The next member's name; the value follows: w.key("a").number(a). The name is kept, not
-  // copied, until that value is written.
-  JsonWriter& key(std::string_view name);
+  // The next member's name; the value follows: w.key("a").number(a).
+  JsonWriter& key(const JsonName& name);
+  // A name made at run time, escaped where it needs to be. It is kept, not copied, until the
+  // value that follows is written.
+  JsonWriter& key_text(std::string_view name);
 
   void number(float x);
   void number(double x);

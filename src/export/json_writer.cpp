@@ -112,7 +112,7 @@ void reflections(JsonWriter& w, const ExportInput& in, const ReflectionWavelengt
   for (std::size_t i = 0; i < cards.size(); ++i) {
     const Reflection& r = cards[i];
     const bool listed = reach.table && i < rows.size();
-    const auto computed = [&](const char* name, float value) {
+    const auto computed = [&](const JsonName& name, float value) {
       w.key(name);
       listed ? w.number(value) : w.null();
     };
@@ -222,8 +222,7 @@ std::string_view wavelength_term_name(analysis::WavelengthTerm t) {
   return "";
 }
 
-constexpr std::array<const char*, 7> kCellNames = {"a",    "b",     "c",     "alpha",
-                                                   "beta", "gamma", "volume"};
+constexpr std::array<JsonName, 7> kCellNames = {"a", "b", "c", "alpha", "beta", "gamma", "volume"};
 
 struct Matrix7View {
   const analysis::Matrix7& m;
@@ -243,7 +242,7 @@ void cell(JsonWriter& w, const analysis::CellWithUncertainty& propagated,
     w.key("constraint").string(constraint_name(v.constraint));
     w.key("tied_to");
     v.constraint == analysis::Constraint::tied
-        ? w.string(kCellNames[static_cast<std::size_t>(v.governor)])
+        ? w.string(kCellNames[static_cast<std::size_t>(v.governor)].text())
         : w.null();
     w.end_object();
   }
@@ -324,7 +323,7 @@ void checked_note(JsonWriter& w, const Note& note) {
   w.end_object();
 }
 
-void extra(JsonWriter& w, const char* name, const nlohmann::ordered_json* value) {
+void extra(JsonWriter& w, const JsonName& name, const nlohmann::ordered_json* value) {
   w.key(name);
   value ? w.value(*value) : w.null();
 }
