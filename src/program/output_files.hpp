@@ -37,6 +37,7 @@ struct OutputFile {
   OptionId option;             // the flag that asks for the file
   std::string_view extension;  // ".cif"
   // The file's text, or nullopt when this problem gets none (an older file is then removed).
+  // Null where `stream` is given.
   std::optional<std::string> (*text)(const ProblemResult& result);
   // Instead, for a long file: its text handed to `sink` in pieces as it is made; false, with
   // nothing handed on, when this problem gets none.
