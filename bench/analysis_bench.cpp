@@ -65,4 +65,27 @@ void BM_CifAndJson(benchmark::State& state) {
 }
 BENCHMARK(BM_CifAndJson)->Unit(benchmark::kMicrosecond);
 
+// As the command line writes them: the JSON with the diagnostics and figures of merit (made
+// by the run for its summary line, so not timed), 200 KB with the CIF.
+void BM_CifAndJsonAsCommandLine(benchmark::State& state) {
+  const Solved& s = triclinic();
+  const auto u = latfit::analysis::cell_uncertainty(s.reading.problem, s.solution);
+  const auto d = latfit::analysis::diagnose(s.reading.problem, s.solution);
+  const auto f = latfit::analysis::figures_of_merit(s.reading.problem, s.solution, d);
+  const latfit::exporting::ExportInput input{"TRICLINIC", "TRICLINIC.KVI", s.reading.problem,
+                                             s.solution, u};
+  latfit::exporting::JsonExtras extras;
+  extras.diagnostic_values = &d;
+  extras.figures_of_merit_values = &f;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string cif = latfit::exporting::cif_document(input);
+    const std::string json = latfit::exporting::json_document(input, extras);
+    bytes = cif.size() + json.size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CifAndJsonAsCommandLine)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

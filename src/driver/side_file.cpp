@@ -15,4 +15,13 @@ void write_side_file(Files& files, const std::string& path,
   commit_reports({file.get()});
 }
 
+void write_side_file(Files& files, const std::string& path, const SideFileWriter& write) {
+  const auto file = files.report(path);
+  if (!write([&file](std::string_view piece) { file->put(piece); })) {
+    files.remove(path);
+    return;
+  }
+  commit_reports({file.get()});
+}
+
 }  // namespace latfit

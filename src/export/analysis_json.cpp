@@ -22,6 +22,11 @@ const char* name(analysis::CellParameter p) {
   return kNames[static_cast<std::size_t>(p)];
 }
 
+const JsonName& json_name(analysis::CellParameter p) {
+  static constexpr JsonName kNames[] = {"a", "b", "c", "alpha", "beta", "gamma", "V"};
+  return kNames[static_cast<std::size_t>(p)];
+}
+
 const char* status_text(analysis::DiagnosticsStatus status) {
   switch (status) {
     case analysis::DiagnosticsStatus::ok:
@@ -36,6 +41,15 @@ const char* status_text(analysis::DiagnosticsStatus status) {
       return "singular design matrix";
   }
   return "";
+}
+
+// Not recorded among the writer's non-finite places: these members are null by definition.
+void finite_or_null(JsonWriter& w, double x) {
+  std::isfinite(x) ? w.number(x) : w.null();
+}
+
+void finite_or_null(JsonWriter& w, const std::optional<double>& x) {
+  x ? finite_or_null(w, *x) : w.null();
 }
 
 }  // namespace
@@ -100,6 +114,83 @@ ordered_json figures_of_merit_json(const analysis::FiguresOfMerit& f) {
     out["smith_snyder"] = nullptr;
   }
   return out;
+}
+
+void write_diagnostics(JsonWriter& w, const analysis::Diagnostics& d) {
+  w.begin_object();
+  w.key("status").string(status_text(d.status));
+  w.key("observations").integer(d.observations);
+  w.key("parameters").integer(d.parameters);
+  w.key("leverage_limit");
+  finite_or_null(w, d.leverage_limit);
+  w.key("error_of_fit");
+  finite_or_null(w, d.error_of_fit);
+  w.key("flagged").integer(flagged_count(d));
+  w.key("reflections");
+  // As JsonWriter::value lays arrays out: on one line unless they hold containers.
+  w.begin_array(d.reflections.empty() ? JsonWriter::Layout::one_line : JsonWriter::Layout::lines);
+  for (std::size_t i = 0; i < d.reflections.size(); ++i) {
+    const analysis::ReflectionDiagnostics& r = d.reflections[i];
+    w.begin_object();
+    w.key("reflection").integer(static_cast<std::int64_t>(i + 1));
+    w.key("leverage");
+    finite_or_null(w, r.leverage);
+    w.key("standardized_residual");
+    finite_or_null(w, r.standardized_residual);
+    w.key("rstudent");
+    finite_or_null(w, r.rstudent);
+    w.key("cooks_distance");
+    finite_or_null(w, r.cooks_distance);
+    w.key("deletion_shift");
+    w.begin_object();
+    for (std::size_t k = 0; k < r.deletion_shift.size() && k < d.cell_parameters.size(); ++k) {
+      w.key(json_name(d.cell_parameters[k]));
+      finite_or_null(w, r.deletion_shift[k]);
+    }
+    w.end_object();
+    w.key("flags");
+    w.begin_array(JsonWriter::Layout::one_line);
+    if (r.high_leverage) w.string("leverage");
+    if (r.large_residual) w.string("rstudent");
+    if (r.fixes_parameter) w.string("fixes a parameter");
+    w.end_array();
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+}
+
+void write_figures_of_merit(JsonWriter& w, const analysis::FiguresOfMerit& f) {
+  w.begin_object();
+  w.key("de_wolff");
+  if (f.de_wolff) {
+    w.begin_object();
+    w.key("N").integer(f.de_wolff->lines);
+    w.key("value");
+    finite_or_null(w, f.de_wolff->value);
+    w.key("q_last");
+    finite_or_null(w, f.de_wolff->q_last);
+    w.key("mean_abs_delta_q");
+    finite_or_null(w, f.de_wolff->mean_abs_delta_q);
+    w.key("calculated_lines").integer(f.de_wolff->calculated_lines);
+    w.end_object();
+  } else {
+    w.null();
+  }
+  w.key("smith_snyder");
+  if (f.smith_snyder) {
+    w.begin_object();
+    w.key("N").integer(f.smith_snyder->lines);
+    w.key("value");
+    finite_or_null(w, f.smith_snyder->value);
+    w.key("mean_abs_delta_two_theta");
+    finite_or_null(w, f.smith_snyder->mean_abs_delta_two_theta);
+    w.key("possible_lines").integer(f.smith_snyder->possible_lines);
+    w.end_object();
+  } else {
+    w.null();
+  }
+  w.end_object();
 }
 
 ordered_json warnings_json(const std::vector<DataWarning>& warnings) {

@@ -7,6 +7,7 @@
 
 #include "analysis/diagnostics.hpp"
 #include "analysis/figures_of_merit.hpp"
+#include "export/json_text.hpp"
 #include "lattice/data_warnings.hpp"
 
 namespace latfit::exporting {
@@ -16,6 +17,11 @@ namespace latfit::exporting {
 nlohmann::ordered_json diagnostics_json(const analysis::Diagnostics& diagnostics);
 nlohmann::ordered_json figures_of_merit_json(const analysis::FiguresOfMerit& figures);
 nlohmann::ordered_json warnings_json(const std::vector<DataWarning>& warnings);
+
+// The same two members written straight, to the same text as JsonWriter::value of the above:
+// a table of 200 reflections built as library values first costs some milliseconds.
+void write_diagnostics(JsonWriter& w, const analysis::Diagnostics& diagnostics);
+void write_figures_of_merit(JsonWriter& w, const analysis::FiguresOfMerit& figures);
 
 // The reflections flagged, by either cut-off.
 int flagged_count(const analysis::Diagnostics& diagnostics);

@@ -9,6 +9,7 @@
 #include "analysis/d_spacing.hpp"
 #include "export/card_text.hpp"
 #include "export/card_wavelengths.hpp"
+#include "export/number_text.hpp"
 
 namespace latfit::exporting {
 namespace {
@@ -34,9 +35,11 @@ struct Item {
   Figure figure;
 };
 
+// The rows one after another, a figure a name: no allocation a row.
 struct Loop {
   std::vector<std::string_view> names;
-  std::vector<std::vector<Figure>> rows;
+  std::vector<Figure> cells;
+  void add(std::initializer_list<Figure> row) { cells.insert(cells.end(), row); }
 };
 
 // Every number the block holds, gathered once for the check and for the text.
@@ -119,9 +122,9 @@ CifFigures gather(const ExportInput& in) {
   const Figure control_wavelength = single(settings.wavelength, settings.wavelength_sigma);
   if (wavelengths.several()) {
     f.wavelengths.names = {"_diffrn_radiation_wavelength_id", "_diffrn_radiation_wavelength"};
-    f.wavelengths.rows.push_back({integer(1), control_wavelength});
+    f.wavelengths.add({integer(1), control_wavelength});
     for (std::size_t k = 1; k < wavelengths.wavelengths.size(); ++k)
-      f.wavelengths.rows.push_back(
+      f.wavelengths.add(
           {integer(static_cast<std::int64_t>(k + 1)), single(wavelengths.wavelengths[k])});
   } else {
     f.radiation = {{"_diffrn_radiation_wavelength", control_wavelength}};
@@ -137,17 +140,18 @@ CifFigures gather(const ExportInput& in) {
   if (wavelengths.several()) f.peaks.names.push_back("_pd_peak_wavelength_id");
   f.reflections.names = {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_pd_refln_peak_id",
                          "_refln_d_spacing"};
-  for (std::size_t i = 0; i < rows.size() && i < reflections.size(); ++i) {
+  const std::size_t count = std::min(rows.size(), reflections.size());
+  f.peaks.cells.reserve(count * f.peaks.names.size());
+  f.reflections.cells.reserve(count * f.reflections.names.size());
+  for (std::size_t i = 0; i < count; ++i) {
     const ObservationRow& row = rows[i];
     const auto id = integer(static_cast<std::int64_t>(i + 1));
-    std::vector<Figure> peak = {id, single(row.two_theta_obs, row.sigma_two_theta),
-                                single(row.d_obs)};
+    f.peaks.add({id, single(row.two_theta_obs, row.sigma_two_theta), single(row.d_obs)});
     if (wavelengths.several())
-      peak.push_back(integer(static_cast<std::int64_t>(wavelengths.index[i] + 1)));
-    f.peaks.rows.push_back(std::move(peak));
+      f.peaks.add({integer(static_cast<std::int64_t>(wavelengths.index[i] + 1))});
     // From the cell: the run's d-calc holds the Q correction's term when one is refined.
     const double d = analysis::d_spacing(solution.refinement.reciprocal_tensor, reflections[i].hkl);
-    f.reflections.rows.push_back(
+    f.reflections.add(
         {integer(row.hkl[0]), integer(row.hkl[1]), integer(row.hkl[2]), id, derived(d)});
   }
   return f;
@@ -158,30 +162,42 @@ bool finite(const Figure& f) {
 }
 
 template <typename Number, typename... Format>
-std::string chars(Number x, Format... format) {
+void put_chars(std::string& out, Number x, Format... format) {
   char buffer[40];
   const char* end = std::to_chars(buffer, buffer + sizeof buffer, x, format...).ptr;
-  return std::string(buffer, static_cast<std::size_t>(end - buffer));
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 // Without an s.u. a derived figure's digits claim no precision, so zeros at the end are
 // dropped (%g): 90, 19.0942.
-std::string text(const Figure& f, const SuNotation& notation) {
+void put_text(std::string& out, const Figure& f, const SuNotation& notation) {
   switch (f.kind) {
-    case Figure::Kind::integer:
-      return chars(static_cast<std::int64_t>(f.value));
+    case Figure::Kind::integer: {
+      char buffer[kShortNumberRoom];
+      const char* end = write_integer(buffer, static_cast<long long>(f.value));
+      out.append(buffer, static_cast<std::size_t>(end - buffer));
+      return;
+    }
     case Figure::Kind::single: {
       const auto value = static_cast<float>(f.value), su = static_cast<float>(f.su);
-      if (su > 0.0f) return format_with_su(value, su, notation);
-      return value == 0.0f ? "0" : chars(value, std::chars_format::fixed);
+      if (su > 0.0f)
+        out += format_with_su(value, su, notation);
+      else if (value == 0.0f)
+        out += '0';
+      else
+        put_chars(out, value, std::chars_format::fixed);
+      return;
     }
     case Figure::Kind::exact:
-      return format_shortest(f.value);
+      out += format_shortest(f.value);
+      return;
     case Figure::Kind::derived:
-      if (f.su > 0.0) return format_with_su(f.value, f.su, notation);
-      return chars(f.value, std::chars_format::general, 7);
+      if (f.su > 0.0)
+        out += format_with_su(f.value, f.su, notation);
+      else
+        put_chars(out, f.value, std::chars_format::general, 7);
+      return;
   }
-  return {};
 }
 
 // The title as CIF text may hold it: a control character, which CIF allows nowhere but as
@@ -220,15 +236,23 @@ std::string printable(std::string_view bytes) {
   return out;
 }
 
-void put_item(std::string& out, std::string_view name, std::string_view value) {
+void put_name(std::string& out, std::string_view name) {
   out += name;
   out.append(name.size() < 32 ? 32 - name.size() : 1, ' ');
+}
+
+void put_item(std::string& out, std::string_view name, std::string_view value) {
+  put_name(out, name);
   out += value;
   out += '\n';
 }
 
 void put_items(std::string& out, const std::vector<Item>& items, const SuNotation& notation) {
-  for (const Item& item : items) put_item(out, item.name, text(item.figure, notation));
+  for (const Item& item : items) {
+    put_name(out, item.name);
+    put_text(out, item.figure, notation);
+    out += '\n';
+  }
 }
 
 // Columns right-aligned, so that a reader's eye can follow them.
@@ -236,18 +260,25 @@ void put_loop(std::string& out, const Loop& loop, const SuNotation& notation) {
   out += "loop_\n";
   for (const std::string_view name : loop.names) (out += name) += '\n';
   const std::size_t columns = loop.names.size();
-  std::vector<std::string> cells;
-  cells.reserve(loop.rows.size() * columns);
+  // The cells' texts one after another, and where each ends.
+  std::string texts;
+  texts.reserve(12 * loop.cells.size());
+  std::vector<std::size_t> ends;
+  ends.reserve(loop.cells.size());
   std::vector<std::size_t> width(columns, 0);
-  for (const auto& row : loop.rows)
-    for (std::size_t j = 0; j < columns; ++j) {
-      cells.push_back(text(row[j], notation));
-      width[j] = std::max(width[j], cells.back().size());
-    }
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    const std::size_t j = k % columns;
-    out.append(width[j] - cells[k].size() + (j == 0 ? 1 : 2), ' ');
-    out += cells[k];
+  for (std::size_t k = 0; k < loop.cells.size(); ++k) {
+    const std::size_t start = texts.size();
+    put_text(texts, loop.cells[k], notation);
+    ends.push_back(texts.size());
+    width[k % columns] = std::max(width[k % columns], texts.size() - start);
+  }
+  out.reserve(out.size() + texts.size() + loop.cells.size() * 2 + 8 * ends.size() / columns);
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    const std::size_t j = k % columns, size = ends[k] - start;
+    out.append(width[j] - size + (j == 0 ? 1 : 2), ' ');
+    out.append(texts, start, size);
+    start = ends[k];
     if (j + 1 == columns) out += '\n';
   }
 }
@@ -257,8 +288,8 @@ void for_each_figure(const CifFigures& f, Visit visit) {
   for (const auto* items : {&f.cell, &f.measurement, &f.radiation, &f.calibration})
     for (const Item& item : *items) visit(item.name, item.figure);
   for (const Loop* loop : {&f.wavelengths, &f.peaks, &f.reflections})
-    for (const auto& row : loop->rows)
-      for (std::size_t j = 0; j < row.size(); ++j) visit(loop->names[j], row[j]);
+    for (std::size_t k = 0; k < loop->cells.size(); ++k)
+      visit(loop->names[k % loop->names.size()], loop->cells[k]);
 }
 
 }  // namespace
@@ -320,7 +351,7 @@ std::string cif_document(const ExportInput& in, SuRule rule) {
   out += '\n';
   put_items(out, f.measurement, notation);
   out += '\n';
-  if (f.wavelengths.rows.empty())
+  if (f.wavelengths.cells.empty())
     put_items(out, f.radiation, notation);
   else
     put_loop(out, f.wavelengths, notation);

@@ -1,33 +1,32 @@
 #include "export/json_text.hpp"
 
-#include <algorithm>
+#include <array>
 #include <charconv>  // for the shortest round-trip form of each number
 #include <cmath>     // for isfinite
+#include <cstring>   // for memcpy, memset
 #include <nlohmann/json.hpp>
 
 namespace latfit::exporting {
 namespace {
 
-template <typename T>
-void append_shortest(std::string& out, T x) {
-  char buffer[32];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-  out.append(buffer, static_cast<std::size_t>(end - buffer));
-}
-
 // Printable ASCII other than '"' and '\\' stands in a JSON string as it is; the library,
 // whose every call builds a value and a serializer, escapes the rest. Keys and most figures'
 // names take the first way, which keeps a table of 200 rows from costing a millisecond.
-void append_quoted(std::string& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-  });
-  if (plain) {
-    ((out += '"') += text) += '"';
-    return;
-  }
-  out += nlohmann::ordered_json(std::string(text))
-             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x7F; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return table;
+}();
+
+bool plain_text(std::string_view text) {
+  unsigned all = 1;  // no early exit: the text is short and nearly always plain
+  for (const char c : text) all &= kPlain[static_cast<unsigned char>(c)];
+  return all != 0;
+}
+
+std::string escaped(std::string_view text) {
+  return nlohmann::ordered_json(std::string(text))
+      .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // RFC 6901: '~' and '/' in a reference token are written ~0 and ~1.
@@ -50,38 +49,85 @@ bool plain(const nlohmann::ordered_json& v) {
 
 }  // namespace
 
+void JsonWriter::put(std::string_view text) {
+  std::memcpy(room(text.size()), text.data(), text.size());
+  size_ += text.size();
+}
+
+// Straight into the text: the shortest form that reads back to the same value.
+template <typename T>
+void JsonWriter::put_shortest(T x) {
+  constexpr std::size_t kRoom = 32;  // a double's longest form is 24 bytes
+  char* at = room(kRoom);
+  advance(std::to_chars(at, at + kRoom, x).ptr);
+}
+
 void JsonWriter::newline(std::size_t depth) {
-  out_ += '\n';
-  out_.append(2 * depth, ' ');
+  const std::size_t blanks = 2 * depth;
+  char* at = room(1 + blanks);
+  *at = '\n';
+  std::memset(at + 1, ' ', blanks);
+  size_ += 1 + blanks;
+}
+
+// What goes before a value of the innermost container: a comma after the first, then a line
+// and its indentation, or a blank. Needs kSeparatorRoom at `at`; returns the end.
+char* JsonWriter::separate(char* at) const {
+  static constexpr char kBlanks[kIndentCopy + 1] = "                                ";
+  const Frame& frame = frames_.back();
+  if (frame.count > 0) *at++ = ',';
+  if (frame.layout == Layout::lines) {
+    const std::size_t blanks = 2 * frames_.size();
+    *at++ = '\n';
+    // A block of blanks copied whole is one store; the text past the indentation is room.
+    if (blanks <= kIndentCopy)
+      std::memcpy(at, kBlanks, kIndentCopy);
+    else
+      std::memset(at, ' ', blanks);
+    return at + blanks;
+  }
+  if (frame.count > 0) *at++ = ' ';
+  return at;
 }
 
 void JsonWriter::begin_value() {
   if (frames_.empty() || frames_.back().object) return;  // a member's key placed it
-  Frame& array = frames_.back();
-  if (array.count > 0) out_ += ',';
-  if (array.layout == Layout::lines)
-    newline(frames_.size());
-  else if (array.count > 0)
-    out_ += ' ';
+  advance(separate(room(kSeparatorRoom + 2 * frames_.size())));
 }
 
-JsonWriter& JsonWriter::key(std::string_view name) {
-  Frame& object = frames_.back();
-  if (object.count > 0) out_ += ',';
-  if (object.layout == Layout::lines)
-    newline(frames_.size());
-  else if (object.count > 0)
-    out_ += ' ';
-  append_quoted(out_, name);
-  out_ += ": ";
-  object.key = name;
+JsonWriter& JsonWriter::key(const JsonName& name) {
+  char* at = separate(room(kSeparatorRoom + 2 * frames_.size() + JsonName::kQuoted));
+  std::memcpy(at, name.quoted(), JsonName::kQuoted);  // the padding beyond is room
+  advance(at + name.quoted_size());
+  frames_.back().key = name.text();
+  return *this;
+}
+
+JsonWriter& JsonWriter::key_text(std::string_view name) {
+  char* at = separate(room(kSeparatorRoom + 2 * frames_.size() + name.size() + 4));
+  *at++ = '"';
+  // Checked as it is copied: names are short and nearly always plain.
+  unsigned plain = 1;
+  for (const char c : name) {
+    plain &= kPlain[static_cast<unsigned char>(c)];
+    *at++ = c;
+  }
+  if (plain != 0) {
+    std::memcpy(at, "\": ", 3);
+    advance(at + 3);
+  } else {
+    advance(at - name.size() - 1);
+    put(escaped(name));
+    put(": ");
+  }
+  frames_.back().key = name;
   return *this;
 }
 
 void JsonWriter::begin(bool object, Layout layout) {
   begin_value();
   if (!frames_.empty() && frames_.back().layout == Layout::one_line) layout = Layout::one_line;
-  out_ += object ? '{' : '[';
+  put(object ? '{' : '[');
   frames_.push_back({object, layout, 0, {}});
 }
 
@@ -89,7 +135,7 @@ void JsonWriter::end() {
   const Frame frame = frames_.back();
   frames_.pop_back();
   if (frame.count > 0 && frame.layout == Layout::lines) newline(frames_.size());
-  out_ += frame.object ? '}' : ']';
+  put(frame.object ? '}' : ']');
   if (!frames_.empty()) end_value();
 }
 
@@ -112,45 +158,53 @@ void JsonWriter::not_finite_value() {
   for (const Frame& frame : frames_)
     (pointer += '/') += frame.object ? pointer_token(frame.key) : std::to_string(frame.count);
   not_finite_.push_back(pointer);
-  out_ += "null";
+  put("null");
   end_value();
 }
 
 void JsonWriter::number(float x) {
   if (!std::isfinite(x)) return not_finite_value();
   begin_value();
-  append_shortest(out_, x);
+  put_shortest(x);
   end_value();
 }
 
 void JsonWriter::number(double x) {
   if (!std::isfinite(x)) return not_finite_value();
   begin_value();
-  append_shortest(out_, x);
+  put_shortest(x);
   end_value();
 }
 
 void JsonWriter::integer(std::int64_t x) {
   begin_value();
-  append_shortest(out_, x);
+  put_shortest(x);
   end_value();
 }
 
 void JsonWriter::string(std::string_view utf8) {
   begin_value();
-  append_quoted(out_, utf8);
+  if (plain_text(utf8)) {
+    char* at = room(utf8.size() + 2);
+    *at = '"';
+    std::memcpy(at + 1, utf8.data(), utf8.size());
+    at[1 + utf8.size()] = '"';
+    size_ += utf8.size() + 2;
+  } else {
+    put(escaped(utf8));
+  }
   end_value();
 }
 
 void JsonWriter::boolean(bool b) {
   begin_value();
-  out_ += b ? "true" : "false";
+  put(b ? std::string_view("true") : std::string_view("false"));
   end_value();
 }
 
 void JsonWriter::null() {
   begin_value();
-  out_ += "null";
+  put("null");
   end_value();
 }
 
@@ -160,7 +214,7 @@ void JsonWriter::value(const nlohmann::ordered_json& v) {
     case Type::object:
       begin_object();
       for (const auto& [name, member] : v.items()) {
-        key(name);
+        key_text(name);
         value(member);
       }
       end_object();
@@ -184,7 +238,7 @@ void JsonWriter::value(const nlohmann::ordered_json& v) {
       break;
     case Type::number_unsigned:
       begin_value();
-      append_shortest(out_, v.get<std::uint64_t>());
+      put_shortest(v.get<std::uint64_t>());
       end_value();
       break;
     case Type::number_float:
@@ -198,10 +252,23 @@ void JsonWriter::value(const nlohmann::ordered_json& v) {
   }
 }
 
+void JsonWriter::hand_on() {
+  sink_(std::string_view(out_.data(), size_));
+  size_ = 0;
+}
+
 std::string JsonWriter::take() {
+  put('\n');
+  if (sink_) {
+    hand_on();
+    frames_.clear();
+    not_finite_.clear();
+    return {};
+  }
+  out_.resize(size_);
   std::string text = std::move(out_);
-  text += '\n';
   out_.clear();
+  size_ = 0;
   frames_.clear();
   not_finite_.clear();
   return text;

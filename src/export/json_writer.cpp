@@ -5,6 +5,7 @@
 #include <span>
 
 #include "analysis/d_spacing.hpp"
+#include "export/analysis_json.hpp"
 #include "export/card_text.hpp"
 #include "export/card_wavelengths.hpp"
 #include "export/cif_writer.hpp"
@@ -111,7 +112,7 @@ void reflections(JsonWriter& w, const ExportInput& in, const ReflectionWavelengt
   for (std::size_t i = 0; i < cards.size(); ++i) {
     const Reflection& r = cards[i];
     const bool listed = reach.table && i < rows.size();
-    const auto computed = [&](const char* name, float value) {
+    const auto computed = [&](const JsonName& name, float value) {
       w.key(name);
       listed ? w.number(value) : w.null();
     };
@@ -221,8 +222,7 @@ std::string_view wavelength_term_name(analysis::WavelengthTerm t) {
   return "";
 }
 
-constexpr std::array<const char*, 7> kCellNames = {"a",    "b",     "c",     "alpha",
-                                                   "beta", "gamma", "volume"};
+constexpr std::array<JsonName, 7> kCellNames = {"a", "b", "c", "alpha", "beta", "gamma", "volume"};
 
 struct Matrix7View {
   const analysis::Matrix7& m;
@@ -242,7 +242,7 @@ void cell(JsonWriter& w, const analysis::CellWithUncertainty& propagated,
     w.key("constraint").string(constraint_name(v.constraint));
     w.key("tied_to");
     v.constraint == analysis::Constraint::tied
-        ? w.string(kCellNames[static_cast<std::size_t>(v.governor)])
+        ? w.string(kCellNames[static_cast<std::size_t>(v.governor)].text())
         : w.null();
     w.end_object();
   }
@@ -323,22 +323,18 @@ void checked_note(JsonWriter& w, const Note& note) {
   w.end_object();
 }
 
-void extra(JsonWriter& w, const char* name, const nlohmann::ordered_json* value) {
+void extra(JsonWriter& w, const JsonName& name, const nlohmann::ordered_json* value) {
   w.key(name);
   value ? w.value(*value) : w.null();
 }
 
-}  // namespace
-
-std::string json_document(const ExportInput& in, const JsonExtras& extras) {
+void document(JsonWriter& w, const ExportInput& in, const JsonExtras& extras) {
   const Problem& problem = in.problem;
   const Solution& s = in.solution;
   const Reached reach = reached(s.stop);
   const ReflectionWavelengths waves = reflection_wavelengths(problem);
   const DecodedText title = decode_card_text(title_bytes(problem));
 
-  // A row of the table takes about 430 bytes, the rest some 8 KB.
-  JsonWriter w(8192 + 450 * problem.reflections().size());
   w.begin_object();
   w.key("format_version").integer(1);
   w.key("program").string(kProgramName);
@@ -385,8 +381,18 @@ std::string json_document(const ExportInput& in, const JsonExtras& extras) {
   w.end_object();
 
   extra(w, "warnings", extras.warnings);
-  extra(w, "diagnostics", extras.diagnostics);
-  extra(w, "figures_of_merit", extras.figures_of_merit);
+  if (extras.diagnostic_values) {
+    w.key("diagnostics");
+    write_diagnostics(w, *extras.diagnostic_values);
+  } else {
+    extra(w, "diagnostics", extras.diagnostics);
+  }
+  if (extras.figures_of_merit_values) {
+    w.key("figures_of_merit");
+    write_figures_of_merit(w, *extras.figures_of_merit_values);
+  } else {
+    extra(w, "figures_of_merit", extras.figures_of_merit);
+  }
 
   // Last, so that the nulls written for NaN and infinity are all known.
   w.key("notes");
@@ -413,7 +419,25 @@ std::string json_document(const ExportInput& in, const JsonExtras& extras) {
   }
   w.end_array();
   w.end_object();
+}
+
+}  // namespace
+
+std::string json_document(const ExportInput& in, const JsonExtras& extras) {
+  // A row of the table takes about 430 bytes, one of the diagnostics some 420, the rest some
+  // 8 KB: room for all at once, so that the text is never copied as it grows.
+  const std::size_t rows = in.problem.reflections().size();
+  JsonWriter w(8192 + 450 * rows +
+               (extras.diagnostics || extras.diagnostic_values ? 450 * rows : 0));
+  document(w, in, extras);
   return w.take();
+}
+
+void write_json_document(const ExportInput& in, const JsonExtras& extras,
+                         const std::function<void(std::string_view)>& sink) {
+  JsonWriter w(sink);
+  document(w, in, extras);
+  w.take();
 }
 
 }  // namespace latfit::exporting

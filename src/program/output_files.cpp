@@ -37,24 +37,18 @@ std::optional<std::string> cif_text(const ProblemResult& r) {
   return exporting::cif_document(input, r.su_rule);
 }
 
-std::optional<std::string> json_text(const ProblemResult& r) {
-  if (r.run.solution == nullptr) return std::nullopt;
+bool json_stream(const ProblemResult& r, const std::function<void(std::string_view)>& sink) {
+  if (r.run.solution == nullptr) return false;
   const std::string name = problem_name(r.files);
   const analysis::CellUncertainty none{};
   const exporting::ExportInput input{name, r.files.data, r.run.reading->problem, *r.run.solution,
                                      r.cell != nullptr ? *r.cell : none};
   const nlohmann::ordered_json warnings = exporting::warnings_json(r.run.warnings);
-  nlohmann::ordered_json diagnostics, figures;
   exporting::JsonExtras extras{&warnings, nullptr, nullptr};
-  if (r.diagnostics != nullptr) {
-    diagnostics = exporting::diagnostics_json(*r.diagnostics);
-    extras.diagnostics = &diagnostics;
-  }
-  if (r.figures != nullptr) {
-    figures = exporting::figures_of_merit_json(*r.figures);
-    extras.figures_of_merit = &figures;
-  }
-  return exporting::json_document(input, extras);
+  extras.diagnostic_values = r.diagnostics;
+  extras.figures_of_merit_values = r.figures;
+  exporting::write_json_document(input, extras, sink);
+  return true;
 }
 
 // The local date and time of the run, "2026-12-20 14:03", for the page's footer.
@@ -92,7 +86,7 @@ std::optional<std::string> html_text(const ProblemResult& r) {
 
 constexpr std::array<OutputFile, 3> kOutputFiles = {{
     {OptionId::cif, ".cif", cif_text},
-    {OptionId::json, ".json", json_text},
+    {OptionId::json, ".json", nullptr, json_stream},
     {OptionId::html, ".html", html_text},
 }};
 

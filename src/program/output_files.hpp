@@ -3,6 +3,7 @@
 // Adding one is an entry here, its flag in the option table, and its writer.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,7 +37,12 @@ struct OutputFile {
   OptionId option;             // the flag that asks for the file
   std::string_view extension;  // ".cif"
   // The file's text, or nullopt when this problem gets none (an older file is then removed).
+  // Null where `stream` is given.
   std::optional<std::string> (*text)(const ProblemResult& result);
+  // Instead, for a long file: its text handed to `sink` in pieces as it is made; false, with
+  // nothing handed on, when this problem gets none.
+  bool (*stream)(const ProblemResult& result,
+                 const std::function<void(std::string_view)>& sink) = nullptr;
 };
 
 // Every output file there is, in the order they are written.

@@ -110,7 +110,12 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
   for (const OutputFile& output : outputs) {
     const std::string path = output_path(paths, output.extension);
     try {
-      write_side_file(files, path, output.text(result));
+      if (output.stream != nullptr)
+        write_side_file(files, path, [&output, &result](const auto& sink) {
+          return output.stream(result, sink);
+        });
+      else
+        write_side_file(files, path, output.text(result));
     } catch (const records::FileLayerError& failure) {
       lines.status = kFileLayerFailure;
       lines.errors.push_back(paths.shown + ": " + exporting::printable(failure.what()));

@@ -5,6 +5,7 @@
 #include <cmath>  // for nanf
 #include <nlohmann/json.hpp>
 
+#include "export/analysis_json.hpp"
 #include "sample_runs.hpp"
 
 namespace latfit::exporting {
@@ -139,6 +140,59 @@ TEST(JsonWriter, CallersMembers) {
                       "  \"figures_of_merit\": {\n    \"M20\": 0.1,\n    \"F30\": 12\n  },\n"),
             std::string::npos)
       << text;
+}
+
+// Handed on in pieces, the document is the same text; a long one in several.
+TEST(JsonWriter, PiecesMakeTheSameDocument) {
+  const SampleRun run(problem_of(test_file("../bench/data/TRICLINIC.KVI")));
+  const auto diagnostics = analysis::diagnose(*run.problem, *run.solution);
+  JsonExtras extras;
+  extras.diagnostic_values = &diagnostics;
+  std::string pieces;
+  int count = 0;
+  write_json_document(run.input, extras, [&](std::string_view piece) {
+    pieces += piece;
+    ++count;
+  });
+  EXPECT_EQ(pieces, json_document(run.input, extras));
+  EXPECT_GT(count, 4);
+}
+
+// The diagnostics written straight and as library values give the same bytes: the command
+// line takes the first way, the Python module the second, and their files must agree.
+TEST(JsonWriter, DiagnosticsStraightAsFromLibraryValues) {
+  for (const char* file : {"../examples/CUBIC.KVI", "golden/hexagonal_zero/HEXA.KVI",
+                           "golden/triclinic_q_correction/TRICLINIC.KVI",
+                           "golden/abort_too_few_reflections/FEW.KVI"}) {
+    SCOPED_TRACE(file);
+    const SampleRun run(problem_of(test_file(file)));
+    const auto diagnostics = analysis::diagnose(*run.problem, *run.solution);
+    const auto figures = analysis::figures_of_merit(*run.problem, *run.solution, diagnostics);
+    const Json library_diagnostics = diagnostics_json(diagnostics);
+    const Json library_figures = figures_of_merit_json(figures);
+    JsonExtras straight;
+    straight.diagnostic_values = &diagnostics;
+    straight.figures_of_merit_values = &figures;
+    EXPECT_EQ(json_document(run.input, straight),
+              json_document(run.input, {nullptr, &library_diagnostics, &library_figures}));
+  }
+  // Nothing defined: NaN leverages, no figures of merit.
+  analysis::Diagnostics undefined;
+  undefined.status = analysis::DiagnosticsStatus::singular_design;
+  undefined.error_of_fit = std::nan("");
+  undefined.reflections.resize(2);
+  undefined.reflections[0].leverage = std::nan("");
+  undefined.reflections[1].fixes_parameter = true;
+  undefined.reflections[1].high_leverage = true;
+  const analysis::FiguresOfMerit none;
+  const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")));
+  JsonExtras straight;
+  straight.diagnostic_values = &undefined;
+  straight.figures_of_merit_values = &none;
+  const Json library_diagnostics = diagnostics_json(undefined);
+  const Json library_figures = figures_of_merit_json(none);
+  EXPECT_EQ(json_document(run.input, straight),
+            json_document(run.input, {nullptr, &library_diagnostics, &library_figures}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,22 +29,36 @@ std::optional<std::string> volume_text(const ProblemResult& result) {
          std::to_string(static_cast<int>(result.cell->direct.volume().value)) + "\n";
 }
 
-constexpr OutputFile kVolume{OptionId::help, ".vol", volume_text};
+// The same handed on in pieces, as a long file is.
+bool volume_stream(const ProblemResult& result, const std::function<void(std::string_view)>& sink) {
+  const auto text = volume_text(result);
+  if (!text) return false;
+  sink(std::string_view(*text).substr(0, 3));
+  sink(std::string_view(*text).substr(3));
+  return true;
+}
+
+constexpr std::array<OutputFile, 2> kVolumes{
+    {{OptionId::help, ".vol", volume_text}, {OptionId::help, ".svol", nullptr, volume_stream}}};
 
 TEST(OutputFiles, AreWrittenBesideTheReportsOrRemoved) {
   MemoryFiles files;
   files.contents["in/GOOD.KVI"] = example("CUBIC.KVI");
   files.contents["in/STOP.KVI"] = "T\r\n    0   10   1.54056\r\n";
   files.contents["out/STOP.vol"] = "an older file";
+  files.contents["out/STOP.svol"] = "an older file";
   for (const char* name : {"in/GOOD", "in/STOP", "in/MISSING"}) {
     SCOPED_TRACE(name);
     const auto paths = std::get<ProblemFiles>(problem_files(name, "out"));
     EXPECT_EQ(output_path(paths, ".vol"), "out/" + std::string(name).substr(3) + ".vol");
-    (void)run_and_tell(files, name, paths, {}, OutputFormat::summary, {&kVolume, 1});
+    (void)run_and_tell(files, name, paths, {}, OutputFormat::summary, kVolumes);
   }
-  EXPECT_EQ(files.contents["out/GOOD.vol"], "12 179\n");
-  EXPECT_EQ(files.contents.count("out/STOP.vol"), 0u);
-  EXPECT_EQ(files.contents.count("out/MISSING.vol"), 0u);
+  for (const std::string extension : {".vol", ".svol"}) {
+    SCOPED_TRACE(extension);
+    EXPECT_EQ(files.contents["out/GOOD" + extension], "12 179\n");
+    EXPECT_EQ(files.contents.count("out/STOP" + extension), 0u);
+    EXPECT_EQ(files.contents.count("out/MISSING" + extension), 0u);
+  }
   EXPECT_EQ(files.contents["out/GOOD.KVO"], example("CUBIC.KVO"));
 }
 
