@@ -32,35 +32,6 @@ namespace {
 
 constexpr int kSeriesFault = 2;
 
-// Reports written nowhere: a series writes listings only with --reports.
-class NoReport final : public ReportChannel {
- public:
-  void put(std::string_view) override {}
-  void finish() override {}
-  bool failed() const override { return false; }
-  FolderLock lock_folder() override { return {}; }
-  void name_temporary() override {}
-  void replace() override {}
-  void discard() override {}
-};
-
-class DataFilesOnly final : public Files {
- public:
-  explicit DataFilesOnly(Files& files) : files_(files) {}
-  using Files::open_for_reading;
-  std::unique_ptr<records::ByteSource> open_for_reading(const std::string& path,
-                                                        int& error) override {
-    return files_.open_for_reading(path, error);
-  }
-  std::unique_ptr<ReportChannel> report(const std::string&) override {
-    return std::make_unique<NoReport>();
-  }
-  void remove(const std::string&) override {}
-
- private:
-  Files& files_;
-};
-
 // The resolved reports' paths seen so far, by a 64-bit hash (FNV-1a) and the line they were on:
 // 16 bytes a row, open addressing.
 class SeenReports {
@@ -97,6 +68,11 @@ class SeenReports {
   std::size_t used_ = 0;
 };
 
+// The summary lines are off with -q and when the table goes to standard output.
+bool prints_summary(const Options& options) {
+  return !options.quiet && !(options.table && *options.table == "-");
+}
+
 struct Task {
   ManifestRow row;
   std::string fault;  // of the row, or of its data file's name
@@ -114,13 +90,13 @@ struct RowResult {
 class Series {
  public:
   Series(const Options& options, Environment& environment, Manifest& manifest)
-      : options_(options),
-        environment_(environment),
-        manifest_(manifest),
-        data_only_(environment.files) {
+      : options_(options), environment_(environment), manifest_(manifest) {
     run_options_.strict = options.strict;
+    // A series writes listings only with --reports, and lays them out only then.
+    run_options_.reports = options.reports;
     // The diagnostics cost a hat matrix a row: only when the table shows them.
     reporting_.diagnostics = options.diagnostics;
+    reporting_.output_line = prints_summary(options);
     if (options.diagnostics) {
       reporting_.limits = {options.flag_leverage, options.flag_rstudent};
       reporting_.centring =
@@ -144,11 +120,10 @@ class Series {
       return result;
     }
     const ProblemFiles& paths = *task.paths;
-    Files& files = options_.reports ? environment_.files : static_cast<Files&>(data_only_);
     ProblemOutcome outcome;
     try {
-      result.lines = run_and_tell(files, paths.data, paths, run_options_, OutputFormat::summary, {},
-                                  reporting_, &outcome);
+      result.lines = run_and_tell(environment_.files, paths.data, paths, run_options_,
+                                  OutputFormat::summary, {}, reporting_, &outcome);
     } catch (const std::exception& failure) {
       outcome = ProblemOutcome{};
       outcome.run.status = 255;
@@ -190,7 +165,6 @@ class Series {
   const Options& options_;
   Environment& environment_;
   Manifest& manifest_;
-  mutable DataFilesOnly data_only_;
   ProblemRunOptions run_options_;
   Reporting reporting_;
 };
@@ -361,7 +335,7 @@ int run_series(const Options& options, Environment& environment) {
   try {
     Output table(environment, options.table);
     const bool table_on_stdout = options.table && *options.table == "-";
-    const bool summary = !options.quiet && !table_on_stdout;
+    const bool summary = prints_summary(options);
     if (options.table)
       table.put(exporting::series_table_header(manifest.columns(), options.diagnostics));
     std::optional<SeriesFits> fits;
