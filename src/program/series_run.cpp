@@ -1,5 +1,7 @@
 #include "program/series_run.hpp"
 
+#include <malloc.h>  // for mallopt
+
 #include <algorithm>  // for max, min
 #include <condition_variable>
 #include <cstdint>
@@ -331,6 +333,11 @@ int run_series(const Options& options, Environment& environment) {
     }
   }
   const std::string folder = resolved_path(manifest.folder().empty() ? "./" : manifest.folder());
+  // Every row allocates and frees the same few blocks (the reading, the solution, the chunks of
+  // the data file's reader). Handed back to the system after each row, their pages would be
+  // faulted in afresh for the next, which costs more than the row's own work; the heap keeps
+  // them instead, and stays as small as the rows in flight need.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
   try {
     Output table(environment, options.table);
