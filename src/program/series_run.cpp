@@ -3,11 +3,12 @@
 #include <malloc.h>  // for mallopt
 
 #include <algorithm>  // for max, min
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -171,14 +172,21 @@ class Series {
   Reporting reporting_;
 };
 
-// Rows handed to the workers in manifest order and taken back in it, at most `window` of them
-// between the two.
+// Rows handed to the workers in manifest order and taken back in it: a ring of `window` slots,
+// each holding a row from its push to its writing. A worker claims the next row pushed by a
+// counter and marks its slot done; the pushing thread writes the done rows in order. No lock
+// is taken for a row: a worker sleeps only when every row pushed is claimed, and the pushing
+// thread only when the ring is full and its first row is not done. The window is wide enough
+// that a worker the system holds back a while does not stop the others.
 class Pipeline {
  public:
   using Write = std::function<void(RowResult&)>;
 
   Pipeline(const Series& series, std::size_t workers, Write write)
-      : series_(series), window_(workers + 8), ring_(window_), write_(std::move(write)) {
+      : series_(series),
+        window_(kRowsPerWorker * std::max<std::size_t>(workers, 1)),
+        slots_(std::make_unique<Slot[]>(window_)),
+        write_(std::move(write)) {
     try {
       for (std::size_t k = 0; k < workers; ++k) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
@@ -192,62 +200,111 @@ class Pipeline {
       write_(result);
       return;
     }
-    std::unique_lock lock(mutex_);
-    while (pushed_ - written_ >= window_) write_ready(lock, true);
-    queue_.push_back({pushed_++, std::move(task)});
-    lock.unlock();
-    work_ready_.notify_one();
-    lock.lock();
-    write_ready(lock, false);
+    const std::size_t row = pushed_.load(std::memory_order_relaxed);
+    if (row - written_ >= window_) {
+      // The ring is full: wait till a quarter of it is done, not for each row on its own.
+      wait_for(written_ + window_ / 4);
+      while (row - written_ >= window_) write_ready(true);
+    }
+    slots_[row % window_].task = std::move(task);
+    pushed_.store(row + 1);
+    if (sleepers_.load() > 0) {
+      const std::lock_guard lock(mutex_);
+      work_ready_.notify_one();
+    }
+    write_ready(false);
   }
 
   void finish() {
+    while (written_ < pushed_.load(std::memory_order_relaxed)) write_ready(true);
     {
-      std::unique_lock lock(mutex_);
+      const std::lock_guard lock(mutex_);
       closed_ = true;
-      work_ready_.notify_all();
-      while (written_ < pushed_) write_ready(lock, true);
     }
+    work_ready_.notify_all();
     for (std::thread& thread : threads_) thread.join();
   }
 
  private:
-  // Writes the rows that are next and done; with `wait`, waits for one first.
-  void write_ready(std::unique_lock<std::mutex>& lock, bool wait) {
-    if (wait) done_.wait(lock, [this] { return ring_[written_ % window_].has_value(); });
-    while (written_ < pushed_ && ring_[written_ % window_]) {
-      RowResult result = std::move(*ring_[written_ % window_]);
-      ring_[written_ % window_].reset();
-      ++written_;
-      lock.unlock();
-      write_(result);
-      lock.lock();
+  static constexpr std::size_t kRowsPerWorker = 64;
+  static constexpr std::size_t kNoRow = ~std::size_t{0};
+
+  struct Slot {
+    Task task;
+    std::optional<RowResult> result;
+    std::atomic<bool> done{false};
+  };
+
+  // Sleeps till the row is done. The row awaited is named before its slot is looked at, and a
+  // worker looks at the name after marking the slot, so one of the two sees the other.
+  void wait_for(std::size_t row) {
+    Slot& slot = slots_[row % window_];
+    awaited_.store(row);
+    if (!slot.done.load()) {
+      std::unique_lock lock(mutex_);
+      row_done_.wait(lock, [&slot] { return slot.done.load(); });
     }
+    awaited_.store(kNoRow, std::memory_order_relaxed);
+  }
+
+  // Writes the rows that are next and done; with `wait`, waits for the next one first.
+  void write_ready(bool wait) {
+    if (wait) wait_for(written_);
+    const std::size_t pushed = pushed_.load(std::memory_order_relaxed);
+    while (written_ < pushed) {
+      Slot& slot = slots_[written_ % window_];
+      if (!slot.done.load(std::memory_order_acquire)) break;
+      RowResult result = std::move(*slot.result);
+      slot.result.reset();
+      slot.done.store(false, std::memory_order_relaxed);
+      ++written_;
+      write_(result);
+    }
+  }
+
+  // The next row pushed and not yet claimed, claimed; none when there is none.
+  std::optional<std::size_t> claim() {
+    std::size_t row = claimed_.load(std::memory_order_relaxed);
+    while (row < pushed_.load(std::memory_order_acquire)) {
+      if (claimed_.compare_exchange_weak(row, row + 1, std::memory_order_relaxed)) return row;
+    }
+    return std::nullopt;
   }
 
   void work() {
     for (;;) {
+      if (const auto row = claim()) {
+        Slot& slot = slots_[*row % window_];
+        slot.result = series_.run(std::move(slot.task));
+        slot.done.store(true);
+        if (awaited_.load() == *row) {
+          const std::lock_guard lock(mutex_);
+          row_done_.notify_one();
+        }
+        continue;
+      }
+      // Every row pushed is claimed: sleep until the next push or the end. The count of
+      // sleepers goes up before the rows are looked at again, and the pushing thread looks at
+      // it after its push, so one of the two sees the other.
       std::unique_lock lock(mutex_);
-      work_ready_.wait(lock, [this] { return closed_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      auto [index, task] = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      RowResult result = series_.run(std::move(task));
-      lock.lock();
-      ring_[index % window_] = std::move(result);
-      lock.unlock();
-      done_.notify_all();
+      sleepers_.fetch_add(1);
+      work_ready_.wait(lock, [this] {
+        return closed_ || claimed_.load(std::memory_order_relaxed) < pushed_.load();
+      });
+      sleepers_.fetch_sub(1);
+      if (closed_ && claimed_.load(std::memory_order_relaxed) == pushed_.load()) return;
     }
   }
 
   const Series& series_;
-  std::size_t window_;
+  const std::size_t window_;
+  std::unique_ptr<Slot[]> slots_;
+  std::atomic<std::size_t> pushed_{0}, claimed_{0};
+  std::size_t written_ = 0;                   // by the pushing thread only
+  std::atomic<std::size_t> awaited_{kNoRow};  // the row the pushing thread sleeps for
+  std::atomic<int> sleepers_{0};
   std::mutex mutex_;
-  std::condition_variable work_ready_, done_;
-  std::deque<std::pair<std::size_t, Task>> queue_;
-  std::vector<std::optional<RowResult>> ring_;
-  std::size_t pushed_ = 0, written_ = 0;
+  std::condition_variable work_ready_, row_done_;
   bool closed_ = false;
   Write write_;
   std::vector<std::thread> threads_;
