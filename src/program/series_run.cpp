@@ -1,9 +1,11 @@
 #include "program/series_run.hpp"
 
-#include <malloc.h>  // for mallopt
+#include <malloc.h>    // for mallopt
+#include <sys/stat.h>  // for stat
 
 #include <algorithm>  // for max, min
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -26,6 +28,7 @@
 #include "program/manifest.hpp"
 #include "program/problem_lines.hpp"
 #include "program/problem_list.hpp"
+#include "program/progress_line.hpp"
 #include "program/series_point.hpp"
 #include "records/failure.hpp"
 
@@ -74,6 +77,24 @@ class SeenReports {
 // The summary lines are off with -q and when the table goes to standard output.
 bool prints_summary(const Options& options) {
   return !options.quiet && !(options.table && *options.table == "-");
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The rows a run will go through, for the progress line; none when the manifest is not a
+// regular file, which a second reading could take rows from.
+std::optional<std::size_t> rows_to_run(Files& files, const std::string& path,
+                                       const std::optional<Shard>& shard) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  auto opened = Manifest::open(files, path);
+  auto* manifest = std::get_if<std::unique_ptr<Manifest>>(&opened);
+  if (manifest == nullptr) return std::nullopt;
+  std::size_t rows = 0;
+  for (ManifestRow row; (*manifest)->next(row);) rows = row.number;
+  if (!shard) return rows;
+  const auto k = static_cast<std::size_t>(shard->k), n = static_cast<std::size_t>(shard->n);
+  return rows < k ? 0 : (rows - k) / n + 1;
 }
 
 struct Task {
@@ -409,10 +430,29 @@ int run_series(const Options& options, Environment& environment) {
     if (options.plot) plot.emplace().x_name = x_name;
 
     int status = 0;
-    const auto write = [&](RowResult& result) {
+    // The progress line gives way to whatever is printed, on either stream, and stands again
+    // below it; otherwise it is redrawn ten times a second.
+    std::optional<ProgressLine> progress;
+    std::optional<std::size_t> total;
+    if (environment.terminal && !options.quiet && !options.no_screen) {
+      progress.emplace(environment.standard_error, environment.terminal->columns);
+      total = rows_to_run(environment.files, *options.manifest, options.shard);
+    }
+    const Clock::time_point start = Clock::now();
+    Clock::time_point drawn = start;
+    std::size_t done = 0;
+    const auto make_way = [&] {
+      if (progress) progress->clear();
+    };
+    const auto tell = [&](RowResult& result) {
+      if (!result.lines.errors.empty()) make_way();
       for (const std::string& error : result.lines.errors)
         environment.standard_error.write(error + "\n");
-      if (summary) environment.standard_output.write(result.lines.output + "\n");
+      if (summary) {
+        make_way();
+        environment.standard_output.write(result.lines.output + "\n");
+      }
+      if (table_on_stdout) make_way();
       if (options.table) table.put(result.table_row);
       status = std::max(status, result.lines.status);
       if (!fits && !plot) return;
@@ -425,6 +465,7 @@ int run_series(const Options& options, Environment& environment) {
       if (!x) {
         const std::string number_x =
             "x " + exporting::in_quotes(result.row.fields[*x_column]) + " is not a number";
+        make_way();
         environment.standard_error.write(manifest.path() + " line " +
                                          std::to_string(result.row.line) + ": " + number_x +
                                          ": the row is left out of the " +
@@ -437,6 +478,17 @@ int run_series(const Options& options, Environment& environment) {
       }
       if (fits) fits->add(*x, *result.point);
       if (plot) add_to_plot(*plot, result.row.number, *x, *result.point);
+    };
+
+    const auto write = [&](RowResult& result) {
+      tell(result);
+      ++done;
+      if (!progress) return;
+      const Clock::time_point now = Clock::now();
+      if (progress->standing() && now - drawn < std::chrono::milliseconds(100)) return;
+      drawn = now;
+      progress->draw(
+          series_progress_text(done, total, std::chrono::duration<double>(now - start).count()));
     };
 
     const Series series(options, environment, manifest);
@@ -479,6 +531,7 @@ int run_series(const Options& options, Environment& environment) {
       pipeline.push(std::move(task));
     }
     pipeline.finish();
+    make_way();
     table.close();
     if (plot) {
       if (fits)

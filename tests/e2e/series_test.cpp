@@ -179,6 +179,8 @@ TEST(Series, ARowToldWithoutReportsHasTheMessagesOfASingleRun) {
     }
     EXPECT_EQ(told, single.screen);
     EXPECT_EQ(lines_of(run.output)[0], lines_of(single.output)[0]);
+    // Standard error is a pipe: no progress line.
+    EXPECT_EQ(run.screen.find_first_of("\r\x1b"), std::string::npos);
   }
 }
 
