@@ -354,16 +354,6 @@ class Output {
   std::unique_ptr<ReportChannel> file_;
 };
 
-// The row's points: a, b, c and V always, an angle when it is free.
-void add_to_plot(exporting::SeriesPlotData& plot, std::size_t row, double x,
-                 const SeriesPoint& point) {
-  for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
-    const bool angle = p >= 3 && p < 6;
-    if (angle && !point.free[p]) continue;
-    plot.panels[p].push_back({row, x, point.value[p], point.su[p].value_or(0.0)});
-  }
-}
-
 std::string fault_text(const std::string& error) {
   return "latfit: " + exporting::printable(error) + "\n";
 }
@@ -423,11 +413,7 @@ int run_series(const Options& options, Environment& environment) {
     const bool summary = prints_summary(options);
     if (options.table)
       table.put(exporting::series_table_header(manifest.columns(), options.diagnostics));
-    std::optional<SeriesFits> fits;
-    if (options.fit) fits.emplace(*options.fit);
-    const std::string x_name = options.x ? *options.x : std::string(exporting::kRowColumn);
-    std::optional<exporting::SeriesPlotData> plot;
-    if (options.plot) plot.emplace().x_name = x_name;
+    SeriesFigures figures(options);
 
     int status = 0;
     // The progress line gives way to whatever is printed, on either stream, and stands again
@@ -455,29 +441,14 @@ int run_series(const Options& options, Environment& environment) {
       if (table_on_stdout) make_way();
       if (options.table) table.put(result.table_row);
       status = std::max(status, result.lines.status);
-      if (!fits && !plot) return;
-      const auto x = x_column ? x_value(result.row.fields[*x_column])
-                              : std::optional<double>(static_cast<double>(result.row.number));
-      if (!result.point) {
-        if (plot) plot->add_gap({result.row.number, x, result.reason});
-        return;
-      }
-      if (!x) {
-        const std::string number_x =
-            "x " + exporting::in_quotes(result.row.fields[*x_column]) + " is not a number";
+      const std::string left_out =
+          figures.add(result.row.number, x_column ? &result.row.fields[*x_column] : nullptr,
+                      result.point, result.reason);
+      if (!left_out.empty()) {
         make_way();
         environment.standard_error.write(manifest.path() + " line " +
-                                         std::to_string(result.row.line) + ": " + number_x +
-                                         ": the row is left out of the " +
-                                         (fits && plot ? "fit and the plot"
-                                          : fits       ? "fit"
-                                                       : "plot") +
-                                         "\n");
-        if (plot) plot->add_gap({result.row.number, std::nullopt, number_x});
-        return;
+                                         std::to_string(result.row.line) + ": " + left_out + "\n");
       }
-      if (fits) fits->add(*x, *result.point);
-      if (plot) add_to_plot(*plot, result.row.number, *x, *result.point);
     };
 
     const auto write = [&](RowResult& result) {
@@ -533,22 +504,17 @@ int run_series(const Options& options, Environment& environment) {
     pipeline.finish();
     make_way();
     table.close();
-    if (plot) {
-      if (fits)
-        for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p)
-          plot->fits[p] = fits->fit(p);
-      const std::string title = "latfit series " + exporting::printable(manifest.path());
+    if (options.plot) {
       Output file(environment, options.plot);
-      file.put(options.plot->ends_with(".html") ? exporting::series_plot_html(*plot, title)
-                                                : exporting::series_plot_svg(*plot, title));
+      file.put(figures.plot_text("latfit series " + exporting::printable(manifest.path())));
       file.close();
     }
-    if (fits) {
+    if (options.fit) {
       if (table_on_stdout) {
-        environment.standard_output.write(fits->text(x_name));
+        environment.standard_output.write(figures.fit_text());
       } else {
         Output fit(environment, fit_path(*options.table));
-        fit.put(fits->text(x_name));
+        fit.put(figures.fit_text());
         fit.close();
       }
     }
