@@ -205,7 +205,7 @@ class Pipeline {
 
   Pipeline(const Series& series, std::size_t workers, Write write)
       : series_(series),
-        window_(kRowsPerWorker * std::max<std::size_t>(workers, 1)),
+        window_(std::max(2 * workers, std::min(kRowsPerWorker * workers, kMostRowsHeld))),
         slots_(std::make_unique<Slot[]>(window_)),
         write_(std::move(write)) {
     try {
@@ -247,7 +247,10 @@ class Pipeline {
   }
 
  private:
+  // Some 1.5 KB a row held: a window of 64 rows a worker, but 6 MB at most unless there are
+  // more than 2048 workers.
   static constexpr std::size_t kRowsPerWorker = 64;
+  static constexpr std::size_t kMostRowsHeld = 4096;
   static constexpr std::size_t kNoRow = ~std::size_t{0};
 
   struct Slot {
