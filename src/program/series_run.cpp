@@ -238,13 +238,12 @@ class Pipeline {
 
   void finish() {
     while (written_ < pushed_.load(std::memory_order_relaxed)) write_ready(true);
-    {
-      const std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    work_ready_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    stop();
   }
+
+  // A table that cannot be written ends the series by an exception: the workers finish the
+  // rows they hold, and nothing more is written.
+  ~Pipeline() { stop(); }
 
  private:
   // Some 1.5 KB a row held: a window of 64 rows a worker, but 6 MB at most unless there are
@@ -284,6 +283,16 @@ class Pipeline {
       ++written_;
       write_(result);
     }
+  }
+
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& thread : threads_)
+      if (thread.joinable()) thread.join();
   }
 
   // The next row pushed and not yet claimed, claimed; none when there is none.
