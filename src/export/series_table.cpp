@@ -25,8 +25,15 @@ bool has_su(float su, const Solution& solution) {
 
 namespace {
 
+// A plain loop: find_first_of looks each byte up in the set by a call of its own.
+bool needs_quotes(std::string_view text) {
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
 void append_csv_field(std::string& line, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needs_quotes(text)) {
     line.append(text);
     return;
   }
