@@ -47,12 +47,11 @@ class SeriesFigures {
   bool wanted() const { return fits_.has_value() || plot_.has_value(); }
   // The row's x is its field `x_text`, or without --x its number; `point` is of a row that
   // ended normally, `reason` why another did not. Returns, for a row whose x is not a number,
-  // the message that it is left out ("x "RT" is not a number: the row is left out of the
+  // the message that it is left out ("x 'RT' is not a number: the row is left out of the
   // fit"); else an empty string.
   std::string add(std::size_t row, const std::string* x_text,
                   const std::optional<SeriesPoint>& point, const std::string& reason);
 
-  const std::optional<SeriesFits>& fits() const { return fits_; }
   std::string fit_text() const;
   // The plot's SVG, or its HTML page for a file ending in .html; after the last row.
   std::string plot_text(std::string_view title);
