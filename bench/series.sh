@@ -18,9 +18,11 @@ while [ $i -lt 10000 ]; do cp B50.KVI d/P$i.KVI; echo "d/P$i.KVI,$i" >> m1e4.csv
 ls d/*.KVI > list.txt
 echo "cores: $(nproc)"
 for j in 1 2 4 8; do
-  hyperfine -w 1 -r 5 -N --export-markdown /dev/stdout \
+  # The table goes through a file: /dev/stdout reopened on a file would write over it.
+  hyperfine -w 1 -r 5 -N --export-markdown table.md \
       "$latfit --manifest m1e4.csv --table t.csv -q -j $j" \
       "xargs -a list.txt -P $j -n 1 $latfit -q --no-screen"
+  cat table.md
 done
 /usr/bin/python3 -c "
 print('problem,T')

@@ -1,5 +1,8 @@
 #include "driver/crlf_source.hpp"
 
+#include <algorithm>  // for min
+#include <cstring>    // for memchr, memcpy
+
 #include "records/failure.hpp"
 
 namespace latfit {
@@ -40,6 +43,24 @@ std::size_t CrLfSource::read(char* into, std::size_t size) {
       into[out++] = '\r';
       lf_due_ = true;
       continue;
+    }
+    if (!at_line_start_ || chunk_[next_] != kEndOfFile) {
+      // The line's bytes up to its LF pass on at once, as far as the line may go.
+      const std::size_t allowed = line_length_ < kLongestLine ? kLongestLine - line_length_ : 0;
+      const std::size_t room = std::min({size - out, end_ - next_, allowed});
+      const char* run = chunk_.get() + next_;
+      const void* lf = std::memchr(run, '\n', room);
+      const std::size_t n =
+          lf == nullptr ? room : static_cast<std::size_t>(static_cast<const char*>(lf) - run);
+      if (n > 0) {
+        std::memcpy(into + out, run, n);
+        out += n;
+        next_ += n;
+        line_length_ += n;
+        after_cr_ = run[n - 1] == '\r';
+        at_line_start_ = false;
+        continue;
+      }
     }
     const char c = chunk_[next_];
     if (c == '\n') {

@@ -22,18 +22,21 @@ std::unique_ptr<InputFile> InputFile::open(const std::string& path, int* error) 
   // then reads wait again, and such a FIFO reads as an empty file.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return refuse(errno);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    const int reason = errno;
-    ::close(fd);
-    return refuse(reason);
-  }
   // Asked of the descriptor, not of the name, so nothing can change between the two.
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(fd);
     return refuse(reason);
+  }
+  // A regular file's reads never wait, so the flag matters only for the others.
+  if (!S_ISREG(status.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+      const int reason = errno;
+      ::close(fd);
+      return refuse(reason);
+    }
   }
   return std::unique_ptr<InputFile>(new InputFile(path, fd));
 }

@@ -94,19 +94,25 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
     return kAborted;
   }
 
-  reports.full = files.report(paths.full);
-  reports.brief = files.report(paths.brief);
-  const listing::Channels channels{*reports.full, *reports.brief, screen_lines};
-  listing::write_data_file_lines(reading, channels);
+  // Without reports nothing is laid out: of the listing, only the notes are kept.
+  if (options.reports) {
+    reports.full = files.report(paths.full);
+    reports.brief = files.report(paths.brief);
+    listing::write_data_file_lines(reading, {*reports.full, *reports.brief, screen_lines});
+  }
   if (reading.failure) records::fail_file_layer(*reading.failure);
 
   auto solved = std::make_unique<Solution>();
   solve_into(reading.problem, *solved);
   run.solution = std::move(solved);
+  if (!options.reports) {
+    listing::write_notes(*run.solution, screen_lines);
+    return succeeded(*run.solution) ? kNormalEnd : kAborted;
+  }
   // The stop message is on the full report, and the summary gives the reason; it goes to the
   // display only, as on the memory file's path.
-  const std::string stop_message =
-      listing::write_solution(reading.problem, *run.solution, channels);
+  const std::string stop_message = listing::write_solution(
+      reading.problem, *run.solution, {*reports.full, *reports.brief, screen_lines});
   if (!stop_message.empty() && options.screen != nullptr) {
     options.screen->console().cls();
     options.screen->text().put(stop_message);

@@ -28,6 +28,9 @@ struct ProblemFiles {
 struct ProblemRunOptions {
   // Data warnings stop the problem with status 1 before anything is written.
   bool strict = false;
+  // False: the reports are neither laid out nor written (a series without reports); the notes
+  // still come.
+  bool reports = true;
   // The start-up screen to draw the run on, as the memory file's path does; null for none.
   RunScreen* screen = nullptr;
 };

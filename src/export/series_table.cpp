@@ -23,23 +23,48 @@ bool has_su(float su, const Solution& solution) {
 
 }  // namespace
 
-std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+namespace {
+
+// A plain loop: find_first_of looks each byte up in the set by a call of its own.
+bool needs_quotes(std::string_view text) {
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+void append_csv_field(std::string& line, std::string_view text) {
+  if (!needs_quotes(text)) {
+    line.append(text);
+    return;
   }
-  return quoted + '"';
+  line += '"';
+  for (const char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view text) {
+  std::string field;
+  append_csv_field(field, text);
+  return field;
 }
 
 std::string csv_line(std::span<const std::string> fields) {
+  // Each field appended in place: a row is some thirty of them, and it is made for every row.
+  std::size_t size = 2 + fields.size();
+  for (const std::string& field : fields) size += field.size();
   std::string line;
+  line.reserve(size);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
-    line += csv_field(fields[i]);
+    append_csv_field(line, fields[i]);
   }
-  return line + "\r\n";
+  line += "\r\n";
+  return line;
 }
 
 std::string full_digits(double x) {

@@ -26,4 +26,8 @@ void write_data_file_lines(const DataFileReading& reading, const Channels& chann
 std::string write_solution(const Problem& problem, const Solution& solution,
                            const Channels& channels);
 
+// The notes alone, as write_solution puts them on the screen channel: for a run whose reports
+// are not laid out.
+void write_notes(const Solution& solution, records::Channel& screen);
+
 }  // namespace latfit::listing

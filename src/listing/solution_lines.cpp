@@ -81,4 +81,8 @@ std::string write_solution(const Problem& problem, const Solution& solution,
   return {};
 }
 
+void write_notes(const Solution& solution, records::Channel& screen) {
+  NoteWriter(solution.notes, screen).write_all();
+}
+
 }  // namespace latfit::listing

@@ -64,15 +64,21 @@ std::optional<Shard> shard_value(std::string_view text) {
   return Shard{*k, *n};
 }
 
+std::string check_plot_name(const Options& o) {
+  if (o.plot && !o.plot->ends_with(".svg") && !o.plot->ends_with(".html"))
+    return "--plot " + exporting::in_quotes(*o.plot) + " ends neither in .svg nor in .html";
+  return {};
+}
+
 // The combinations of a series and of merge that cannot run; empty when they can.
 std::string check_combinations(const ParsedArguments& parsed) {
   const Options& o = parsed.options;
   if (parsed.action == ParsedArguments::Action::merge) {
     if (o.problems.size() < 2) return "merge needs the merged table and at least one part";
-    if (o.manifest || o.reports || o.table || o.shard || o.output_dir || o.plot || o.diagnostics)
-      return "merge takes only --fit, --x and -q";
-    if (o.x && !o.fit) return "--x needs --fit";
-    return {};
+    if (o.manifest || o.reports || o.table || o.shard || o.output_dir || o.diagnostics)
+      return "merge takes only --fit, --plot, --x and -q";
+    if (o.x && !o.fit && !o.plot) return "--x needs --fit or --plot";
+    return check_plot_name(o);
   }
   if (o.manifest) {
     if (!o.problems.empty())
@@ -83,9 +89,7 @@ std::string check_combinations(const ParsedArguments& parsed) {
       return "--shard needs --table FILE (its record goes beside it)";
     if (o.shard && o.fit) return "--fit is not for a shard: merge the shards with --fit";
     if (o.shard && o.plot) return "--plot is not for a shard: it draws the whole series";
-    if (o.plot && !o.plot->ends_with(".svg") && !o.plot->ends_with(".html"))
-      return "--plot " + exporting::in_quotes(*o.plot) + " ends neither in .svg nor in .html";
-    return {};
+    return check_plot_name(o);
   }
   for (const auto& [given, name] :
        {std::pair{o.reports, "--reports"}, std::pair{o.table.has_value(), "--table"},
@@ -334,7 +338,7 @@ std::string help_text() {
   std::string text =
       "Usage: latfit [OPTIONS] PROBLEM...\n"
       "       latfit [OPTIONS] --manifest FILE\n"
-      "       latfit merge [--fit MODEL] [--x COLUMN] TABLE PART...\n"
+      "       latfit merge [--fit MODEL] [--plot FILE] [--x COLUMN] TABLE PART...\n"
       "       latfit\n"
       "\n";
   text += wrapped(

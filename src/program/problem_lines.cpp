@@ -95,8 +95,9 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
                                           reporting.su_rule,
                                           diagnostics ? &*diagnostics : nullptr,
                                           figures ? &*figures : nullptr};
-    lines.output = format == OutputFormat::tsv ? exporting::tsv_row(paths.shown, solved)
-                                               : exporting::summary_line(paths.shown, solved);
+    if (reporting.output_line)
+      lines.output = format == OutputFormat::tsv ? exporting::tsv_row(paths.shown, solved)
+                                                 : exporting::summary_line(paths.shown, solved);
   }
   // The files asked for besides the reports, once the reports are whole.
   std::vector<std::string> messages;

@@ -32,6 +32,8 @@ struct Reporting {
   // Whether the diagnostics and figures of merit are computed, for the summary line and the
   // JSON; a series computes them only when its table asks for them.
   bool diagnostics = true;
+  // Whether the line for standard output is made; a series makes it only when it prints it.
+  bool output_line = true;
 };
 
 // What a problem came to, for a series' table: the run, and the cell of a normal end.

@@ -96,6 +96,11 @@ class TableColumns {
     }
     return point;
   }
+  // Why a row has no point: its reason, or that it stopped.
+  std::string reason(const std::vector<std::string>& fields) const {
+    const std::string& reason = fields[results_ + 1];
+    return reason.empty() ? "stopped" : reason;
+  }
 
  private:
   std::size_t results_ = 0;
@@ -168,8 +173,7 @@ int run_merge(const Options& options, Environment& environment) {
       return report_faults();
     }
   }
-  std::optional<SeriesFits> fits;
-  if (options.fit) fits.emplace(*options.fit);
+  SeriesFigures figures(options);
   const TableColumns columns(header);
 
   try {
@@ -210,12 +214,15 @@ int run_merge(const Options& options, Environment& environment) {
         refuse(rows_text(expected, row - 1) + " in no part");
       }
       table->put(exporting::csv_line(next->record.fields));
-      if (fits) {
-        if (const auto point = columns.point(next->record.fields)) {
-          const auto x = x_column ? x_value(next->record.fields[*x_column])
-                                  : std::optional<double>(static_cast<double>(row));
-          if (x) fits->add(*x, *point);
-        }
+      if (figures.wanted()) {
+        const std::vector<std::string>& fields = next->record.fields;
+        const auto point = columns.point(fields);
+        const std::string left_out =
+            figures.add(row, x_column ? &fields[*x_column] : nullptr, point,
+                        point ? std::string() : columns.reason(fields));
+        if (!left_out.empty())
+          environment.standard_error.write(
+              next->shown + " line " + std::to_string(next->record.line) + ": " + left_out + "\n");
       }
       expected = std::max(expected, row + 1);
       advance(*next);
@@ -227,10 +234,15 @@ int run_merge(const Options& options, Environment& environment) {
       environment.files.remove(out);
       return report_faults();
     }
-    if (fits) {
+    if (options.fit) {
       auto fit = environment.files.report(fit_path(out));
-      fit->put(fits->text(options.x ? *options.x : std::string(exporting::kRowColumn)));
+      fit->put(figures.fit_text());
       commit_reports({fit.get()});
+    }
+    if (options.plot) {
+      auto plot = environment.files.report(*options.plot);
+      plot->put(figures.plot_text("latfit series " + exporting::printable(out)));
+      commit_reports({plot.get()});
     }
   } catch (const records::FileLayerError& failure) {
     environment.standard_error.write(exporting::printable(failure.what()) + "\n");

@@ -3,7 +3,9 @@
 #include <charconv>  // for from_chars
 #include <cmath>     // for isfinite
 
+#include "export/printable.hpp"
 #include "export/series_fit_table.hpp"
+#include "export/series_table.hpp"
 
 namespace latfit::program {
 
@@ -41,6 +43,54 @@ std::string SeriesFits::text(const std::string& x_name) const {
 std::optional<analysis::SeriesFit> SeriesFits::fit(std::size_t p) const {
   if (!seen_free_[p]) return std::nullopt;
   return fitters_[p].fit();
+}
+
+SeriesFigures::SeriesFigures(const Options& options)
+    : x_name_(options.x ? *options.x : std::string(exporting::kRowColumn)),
+      html_(options.plot && options.plot->ends_with(".html")) {
+  if (options.fit) fits_.emplace(*options.fit);
+  if (options.plot) plot_.emplace().x_name = x_name_;
+}
+
+std::string SeriesFigures::add(std::size_t row, const std::string* x_text,
+                               const std::optional<SeriesPoint>& point, const std::string& reason) {
+  if (!wanted()) return {};
+  const auto x =
+      x_text != nullptr ? x_value(*x_text) : std::optional<double>(static_cast<double>(row));
+  if (!point) {
+    if (plot_) plot_->add_gap({row, x, reason});
+    return {};
+  }
+  if (!x) {
+    const std::string number_x = "x " + exporting::in_quotes(*x_text) + " is not a number";
+    if (plot_) plot_->add_gap({row, std::nullopt, number_x});
+    return number_x + ": the row is left out of the " +
+           (fits_ && plot_ ? "fit and the plot"
+            : fits_        ? "fit"
+                           : "plot");
+  }
+  if (fits_) fits_->add(*x, *point);
+  if (plot_) {
+    // a, b, c and V always, an angle when it is free.
+    for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
+      const bool angle = p >= 3 && p < 6;
+      if (angle && !point->free[p]) continue;
+      plot_->panels[p].push_back({row, *x, point->value[p], point->su[p].value_or(0.0)});
+    }
+  }
+  return {};
+}
+
+std::string SeriesFigures::fit_text() const {
+  return fits_ ? fits_->text(x_name_) : std::string();
+}
+
+std::string SeriesFigures::plot_text(std::string_view title) {
+  if (!plot_) return {};
+  if (fits_)
+    for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) plot_->fits[p] = fits_->fit(p);
+  return html_ ? exporting::series_plot_html(*plot_, title)
+               : exporting::series_plot_svg(*plot_, title);
 }
 
 std::optional<double> x_value(const std::string& field) {

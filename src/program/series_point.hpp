@@ -6,10 +6,12 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/cell_parameter.hpp"
 #include "analysis/series_fit.hpp"
+#include "export/series_plot.hpp"
 #include "program/options.hpp"
 
 namespace latfit::program {
@@ -33,6 +35,32 @@ class SeriesFits {
   analysis::SeriesModel model_;
   std::vector<analysis::SeriesFitter> fitters_;
   std::array<bool, analysis::cell_parameter_count> seen_free_{};
+};
+
+// The fit and the plot a series asks for, fed its rows in manifest order by the run and by
+// merge alike, so that a merged table is fitted and drawn as the whole run would be.
+class SeriesFigures {
+ public:
+  // From --fit, --plot and --x.
+  explicit SeriesFigures(const Options& options);
+
+  bool wanted() const { return fits_.has_value() || plot_.has_value(); }
+  // The row's x is its field `x_text`, or without --x its number; `point` is of a row that
+  // ended normally, `reason` why another did not. Returns, for a row whose x is not a number,
+  // the message that it is left out ("x 'RT' is not a number: the row is left out of the
+  // fit"); else an empty string.
+  std::string add(std::size_t row, const std::string* x_text,
+                  const std::optional<SeriesPoint>& point, const std::string& reason);
+
+  std::string fit_text() const;
+  // The plot's SVG, or its HTML page for a file ending in .html; after the last row.
+  std::string plot_text(std::string_view title);
+
+ private:
+  std::string x_name_;
+  bool html_ = false;
+  std::optional<SeriesFits> fits_;
+  std::optional<exporting::SeriesPlotData> plot_;
 };
 
 // The x of a field: a decimal number, blanks around it allowed.

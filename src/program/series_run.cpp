@@ -1,11 +1,16 @@
 #include "program/series_run.hpp"
 
+#include <malloc.h>    // for mallopt
+#include <sys/stat.h>  // for stat
+
 #include <algorithm>  // for max, min
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -23,6 +28,7 @@
 #include "program/manifest.hpp"
 #include "program/problem_lines.hpp"
 #include "program/problem_list.hpp"
+#include "program/progress_line.hpp"
 #include "program/series_point.hpp"
 #include "records/failure.hpp"
 
@@ -31,35 +37,6 @@ namespace latfit::program {
 namespace {
 
 constexpr int kSeriesFault = 2;
-
-// Reports written nowhere: a series writes listings only with --reports.
-class NoReport final : public ReportChannel {
- public:
-  void put(std::string_view) override {}
-  void finish() override {}
-  bool failed() const override { return false; }
-  FolderLock lock_folder() override { return {}; }
-  void name_temporary() override {}
-  void replace() override {}
-  void discard() override {}
-};
-
-class DataFilesOnly final : public Files {
- public:
-  explicit DataFilesOnly(Files& files) : files_(files) {}
-  using Files::open_for_reading;
-  std::unique_ptr<records::ByteSource> open_for_reading(const std::string& path,
-                                                        int& error) override {
-    return files_.open_for_reading(path, error);
-  }
-  std::unique_ptr<ReportChannel> report(const std::string&) override {
-    return std::make_unique<NoReport>();
-  }
-  void remove(const std::string&) override {}
-
- private:
-  Files& files_;
-};
 
 // The resolved reports' paths seen so far, by a 64-bit hash (FNV-1a) and the line they were on:
 // 16 bytes a row, open addressing.
@@ -97,6 +74,29 @@ class SeenReports {
   std::size_t used_ = 0;
 };
 
+// The summary lines are off with -q and when the table goes to standard output.
+bool prints_summary(const Options& options) {
+  return !options.quiet && !(options.table && *options.table == "-");
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The rows a run will go through, for the progress line; none when the manifest is not a
+// regular file, which a second reading could take rows from.
+std::optional<std::size_t> rows_to_run(Files& files, const std::string& path,
+                                       const std::optional<Shard>& shard) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  auto opened = Manifest::open(files, path);
+  auto* manifest = std::get_if<std::unique_ptr<Manifest>>(&opened);
+  if (manifest == nullptr) return std::nullopt;
+  std::size_t rows = 0;
+  for (ManifestRow row; (*manifest)->next(row);) rows = row.number;
+  if (!shard) return rows;
+  const auto k = static_cast<std::size_t>(shard->k), n = static_cast<std::size_t>(shard->n);
+  return rows < k ? 0 : (rows - k) / n + 1;
+}
+
 struct Task {
   ManifestRow row;
   std::string fault;  // of the row, or of its data file's name
@@ -114,13 +114,13 @@ struct RowResult {
 class Series {
  public:
   Series(const Options& options, Environment& environment, Manifest& manifest)
-      : options_(options),
-        environment_(environment),
-        manifest_(manifest),
-        data_only_(environment.files) {
+      : options_(options), environment_(environment), manifest_(manifest) {
     run_options_.strict = options.strict;
+    // A series writes listings only with --reports, and lays them out only then.
+    run_options_.reports = options.reports;
     // The diagnostics cost a hat matrix a row: only when the table shows them.
     reporting_.diagnostics = options.diagnostics;
+    reporting_.output_line = prints_summary(options);
     if (options.diagnostics) {
       reporting_.limits = {options.flag_leverage, options.flag_rstudent};
       reporting_.centring =
@@ -144,11 +144,10 @@ class Series {
       return result;
     }
     const ProblemFiles& paths = *task.paths;
-    Files& files = options_.reports ? environment_.files : static_cast<Files&>(data_only_);
     ProblemOutcome outcome;
     try {
-      result.lines = run_and_tell(files, paths.data, paths, run_options_, OutputFormat::summary, {},
-                                  reporting_, &outcome);
+      result.lines = run_and_tell(environment_.files, paths.data, paths, run_options_,
+                                  OutputFormat::summary, {}, reporting_, &outcome);
     } catch (const std::exception& failure) {
       outcome = ProblemOutcome{};
       outcome.run.status = 255;
@@ -190,19 +189,25 @@ class Series {
   const Options& options_;
   Environment& environment_;
   Manifest& manifest_;
-  mutable DataFilesOnly data_only_;
   ProblemRunOptions run_options_;
   Reporting reporting_;
 };
 
-// Rows handed to the workers in manifest order and taken back in it, at most `window` of them
-// between the two.
+// Rows handed to the workers in manifest order and taken back in it: a ring of `window` slots,
+// each holding a row from its push to its writing. A worker claims the next row pushed by a
+// counter and marks its slot done; the pushing thread writes the done rows in order. No lock
+// is taken for a row: a worker sleeps only when every row pushed is claimed, and the pushing
+// thread only when the ring is full and its first row is not done. The window is wide enough
+// that a worker the system holds back a while does not stop the others.
 class Pipeline {
  public:
   using Write = std::function<void(RowResult&)>;
 
   Pipeline(const Series& series, std::size_t workers, Write write)
-      : series_(series), window_(workers + 8), ring_(window_), write_(std::move(write)) {
+      : series_(series),
+        window_(std::max(2 * workers, std::min(kRowsPerWorker * workers, kMostRowsHeld))),
+        slots_(std::make_unique<Slot[]>(window_)),
+        write_(std::move(write)) {
     try {
       for (std::size_t k = 0; k < workers; ++k) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
@@ -216,62 +221,123 @@ class Pipeline {
       write_(result);
       return;
     }
-    std::unique_lock lock(mutex_);
-    while (pushed_ - written_ >= window_) write_ready(lock, true);
-    queue_.push_back({pushed_++, std::move(task)});
-    lock.unlock();
-    work_ready_.notify_one();
-    lock.lock();
-    write_ready(lock, false);
+    const std::size_t row = pushed_.load(std::memory_order_relaxed);
+    if (row - written_ >= window_) {
+      // The ring is full: wait till a quarter of it is done, not for each row on its own.
+      wait_for(written_ + window_ / 4);
+      while (row - written_ >= window_) write_ready(true);
+    }
+    slots_[row % window_].task = std::move(task);
+    pushed_.store(row + 1);
+    if (sleepers_.load() > 0) {
+      const std::lock_guard lock(mutex_);
+      work_ready_.notify_one();
+    }
+    write_ready(false);
   }
 
   void finish() {
-    {
-      std::unique_lock lock(mutex_);
-      closed_ = true;
-      work_ready_.notify_all();
-      while (written_ < pushed_) write_ready(lock, true);
-    }
-    for (std::thread& thread : threads_) thread.join();
+    while (written_ < pushed_.load(std::memory_order_relaxed)) write_ready(true);
+    stop();
   }
 
+  // A table that cannot be written ends the series by an exception: the workers finish the
+  // rows they hold, and nothing more is written.
+  ~Pipeline() { stop(); }
+
  private:
-  // Writes the rows that are next and done; with `wait`, waits for one first.
-  void write_ready(std::unique_lock<std::mutex>& lock, bool wait) {
-    if (wait) done_.wait(lock, [this] { return ring_[written_ % window_].has_value(); });
-    while (written_ < pushed_ && ring_[written_ % window_]) {
-      RowResult result = std::move(*ring_[written_ % window_]);
-      ring_[written_ % window_].reset();
-      ++written_;
-      lock.unlock();
-      write_(result);
-      lock.lock();
+  // Some 1.5 KB a row held: a window of 64 rows a worker, but 6 MB at most unless there are
+  // more than 2048 workers.
+  static constexpr std::size_t kRowsPerWorker = 64;
+  static constexpr std::size_t kMostRowsHeld = 4096;
+  static constexpr std::size_t kNoRow = ~std::size_t{0};
+
+  struct Slot {
+    Task task;
+    std::optional<RowResult> result;
+    std::atomic<bool> done{false};
+  };
+
+  // Sleeps till the row is done. The row awaited is named before its slot is looked at, and a
+  // worker looks at the name after marking the slot, so one of the two sees the other.
+  void wait_for(std::size_t row) {
+    Slot& slot = slots_[row % window_];
+    awaited_.store(row);
+    if (!slot.done.load()) {
+      std::unique_lock lock(mutex_);
+      row_done_.wait(lock, [&slot] { return slot.done.load(); });
     }
+    awaited_.store(kNoRow, std::memory_order_relaxed);
+  }
+
+  // Writes the rows that are next and done; with `wait`, waits for the next one first.
+  void write_ready(bool wait) {
+    if (wait) wait_for(written_);
+    const std::size_t pushed = pushed_.load(std::memory_order_relaxed);
+    while (written_ < pushed) {
+      Slot& slot = slots_[written_ % window_];
+      if (!slot.done.load(std::memory_order_acquire)) break;
+      RowResult result = std::move(*slot.result);
+      slot.result.reset();
+      slot.done.store(false, std::memory_order_relaxed);
+      ++written_;
+      write_(result);
+    }
+  }
+
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& thread : threads_)
+      if (thread.joinable()) thread.join();
+  }
+
+  // The next row pushed and not yet claimed, claimed; none when there is none.
+  std::optional<std::size_t> claim() {
+    std::size_t row = claimed_.load(std::memory_order_relaxed);
+    while (row < pushed_.load(std::memory_order_acquire)) {
+      if (claimed_.compare_exchange_weak(row, row + 1, std::memory_order_relaxed)) return row;
+    }
+    return std::nullopt;
   }
 
   void work() {
     for (;;) {
+      if (const auto row = claim()) {
+        Slot& slot = slots_[*row % window_];
+        slot.result = series_.run(std::move(slot.task));
+        slot.done.store(true);
+        if (awaited_.load() == *row) {
+          const std::lock_guard lock(mutex_);
+          row_done_.notify_one();
+        }
+        continue;
+      }
+      // Every row pushed is claimed: sleep until the next push or the end. The count of
+      // sleepers goes up before the rows are looked at again, and the pushing thread looks at
+      // it after its push, so one of the two sees the other.
       std::unique_lock lock(mutex_);
-      work_ready_.wait(lock, [this] { return closed_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      auto [index, task] = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      RowResult result = series_.run(std::move(task));
-      lock.lock();
-      ring_[index % window_] = std::move(result);
-      lock.unlock();
-      done_.notify_all();
+      sleepers_.fetch_add(1);
+      work_ready_.wait(lock, [this] {
+        return closed_ || claimed_.load(std::memory_order_relaxed) < pushed_.load();
+      });
+      sleepers_.fetch_sub(1);
+      if (closed_ && claimed_.load(std::memory_order_relaxed) == pushed_.load()) return;
     }
   }
 
   const Series& series_;
-  std::size_t window_;
+  const std::size_t window_;
+  std::unique_ptr<Slot[]> slots_;
+  std::atomic<std::size_t> pushed_{0}, claimed_{0};
+  std::size_t written_ = 0;                   // by the pushing thread only
+  std::atomic<std::size_t> awaited_{kNoRow};  // the row the pushing thread sleeps for
+  std::atomic<int> sleepers_{0};
   std::mutex mutex_;
-  std::condition_variable work_ready_, done_;
-  std::deque<std::pair<std::size_t, Task>> queue_;
-  std::vector<std::optional<RowResult>> ring_;
-  std::size_t pushed_ = 0, written_ = 0;
+  std::condition_variable work_ready_, row_done_;
   bool closed_ = false;
   Write write_;
   std::vector<std::thread> threads_;
@@ -299,16 +365,6 @@ class Output {
   Environment& environment_;
   std::unique_ptr<ReportChannel> file_;
 };
-
-// The row's points: a, b, c and V always, an angle when it is free.
-void add_to_plot(exporting::SeriesPlotData& plot, std::size_t row, double x,
-                 const SeriesPoint& point) {
-  for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
-    const bool angle = p >= 3 && p < 6;
-    if (angle && !point.free[p]) continue;
-    plot.panels[p].push_back({row, x, point.value[p], point.su[p].value_or(0.0)});
-  }
-}
 
 std::string fault_text(const std::string& error) {
   return "latfit: " + exporting::printable(error) + "\n";
@@ -357,48 +413,65 @@ int run_series(const Options& options, Environment& environment) {
     }
   }
   const std::string folder = resolved_path(manifest.folder().empty() ? "./" : manifest.folder());
+  // Every row allocates and frees the same few blocks (the reading, the solution, the chunks of
+  // the data file's reader). Handed back to the system after each row, their pages would be
+  // faulted in afresh for the next, which costs more than the row's own work; the heap keeps
+  // them instead, and stays as small as the rows in flight need.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
   try {
     Output table(environment, options.table);
     const bool table_on_stdout = options.table && *options.table == "-";
-    const bool summary = !options.quiet && !table_on_stdout;
+    const bool summary = prints_summary(options);
     if (options.table)
       table.put(exporting::series_table_header(manifest.columns(), options.diagnostics));
-    std::optional<SeriesFits> fits;
-    if (options.fit) fits.emplace(*options.fit);
-    const std::string x_name = options.x ? *options.x : std::string(exporting::kRowColumn);
-    std::optional<exporting::SeriesPlotData> plot;
-    if (options.plot) plot.emplace().x_name = x_name;
+    SeriesFigures figures(options);
 
     int status = 0;
-    const auto write = [&](RowResult& result) {
+    // The progress line gives way to whatever is printed, on either stream, and stands again
+    // below it; otherwise it is redrawn ten times a second.
+    std::optional<ProgressLine> progress;
+    std::optional<std::size_t> total;
+    if (environment.terminal && !options.quiet && !options.no_screen) {
+      progress.emplace(environment.standard_error, environment.terminal->columns);
+      total = rows_to_run(environment.files, *options.manifest, options.shard);
+    }
+    const Clock::time_point start = Clock::now();
+    Clock::time_point drawn = start;
+    std::size_t done = 0;
+    const auto make_way = [&] {
+      if (progress) progress->clear();
+    };
+    const auto tell = [&](RowResult& result) {
+      if (!result.lines.errors.empty()) make_way();
       for (const std::string& error : result.lines.errors)
         environment.standard_error.write(error + "\n");
-      if (summary) environment.standard_output.write(result.lines.output + "\n");
+      if (summary) {
+        make_way();
+        environment.standard_output.write(result.lines.output + "\n");
+      }
+      if (table_on_stdout) make_way();
       if (options.table) table.put(result.table_row);
       status = std::max(status, result.lines.status);
-      if (!fits && !plot) return;
-      const auto x = x_column ? x_value(result.row.fields[*x_column])
-                              : std::optional<double>(static_cast<double>(result.row.number));
-      if (!result.point) {
-        if (plot) plot->add_gap({result.row.number, x, result.reason});
-        return;
-      }
-      if (!x) {
-        const std::string number_x =
-            "x " + exporting::in_quotes(result.row.fields[*x_column]) + " is not a number";
+      const std::string left_out =
+          figures.add(result.row.number, x_column ? &result.row.fields[*x_column] : nullptr,
+                      result.point, result.reason);
+      if (!left_out.empty()) {
+        make_way();
         environment.standard_error.write(manifest.path() + " line " +
-                                         std::to_string(result.row.line) + ": " + number_x +
-                                         ": the row is left out of the " +
-                                         (fits && plot ? "fit and the plot"
-                                          : fits       ? "fit"
-                                                       : "plot") +
-                                         "\n");
-        if (plot) plot->add_gap({result.row.number, std::nullopt, number_x});
-        return;
+                                         std::to_string(result.row.line) + ": " + left_out + "\n");
       }
-      if (fits) fits->add(*x, *result.point);
-      if (plot) add_to_plot(*plot, result.row.number, *x, *result.point);
+    };
+
+    const auto write = [&](RowResult& result) {
+      tell(result);
+      ++done;
+      if (!progress) return;
+      const Clock::time_point now = Clock::now();
+      if (progress->standing() && now - drawn < std::chrono::milliseconds(100)) return;
+      drawn = now;
+      progress->draw(
+          series_progress_text(done, total, std::chrono::duration<double>(now - start).count()));
     };
 
     const Series series(options, environment, manifest);
@@ -441,23 +514,19 @@ int run_series(const Options& options, Environment& environment) {
       pipeline.push(std::move(task));
     }
     pipeline.finish();
+    make_way();
     table.close();
-    if (plot) {
-      if (fits)
-        for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p)
-          plot->fits[p] = fits->fit(p);
-      const std::string title = "latfit series " + exporting::printable(manifest.path());
+    if (options.plot) {
       Output file(environment, options.plot);
-      file.put(options.plot->ends_with(".html") ? exporting::series_plot_html(*plot, title)
-                                                : exporting::series_plot_svg(*plot, title));
+      file.put(figures.plot_text("latfit series " + exporting::printable(manifest.path())));
       file.close();
     }
-    if (fits) {
+    if (options.fit) {
       if (table_on_stdout) {
-        environment.standard_output.write(fits->text(x_name));
+        environment.standard_output.write(figures.fit_text());
       } else {
         Output fit(environment, fit_path(*options.table));
-        fit.put(fits->text(x_name));
+        fit.put(figures.fit_text());
         fit.close();
       }
     }

@@ -150,6 +150,40 @@ TEST(Series, WritesNoReportsUnlessAskedAndTheTableOnStandardOutputTurnsTheLinesO
   EXPECT_FALSE(sandbox.exists("data/CUBIC.KVO"));
 }
 
+// Without --reports nothing is laid out, yet a row's messages are still those of a single run:
+// the notes of the checked functions and the stop reason of a singular tensor, in order.
+TEST(Series, ARowToldWithoutReportsHasTheMessagesOfASingleRun) {
+  Sandbox sandbox;
+  with_examples(sandbox);
+  std::ifstream golden(fs::path(LATFIT_GOLDEN_DIR) / "abort_singular_tensor/ZEROG.KVI",
+                       std::ios::binary);
+  std::ostringstream zerog;
+  zerog << golden.rdbuf();
+  sandbox.write("data/ZEROG.KVI", zerog.str());
+  sandbox.write("series.csv", "problem\ndata/ZEROG\ndata/CUBIC\n");
+  const auto series = [&](bool reports) {
+    std::vector<std::string> arguments = {"--manifest", "series.csv", "--table", "t.csv"};
+    if (reports) arguments.push_back("--reports");
+    return sandbox.run_with(arguments);
+  };
+  const RunResult without = series(false);
+  EXPECT_FALSE(sandbox.exists("data/ZEROG.KVO"));
+  const RunResult single = sandbox.run_with({"data/ZEROG"});
+  ASSERT_NE(single.screen.find("SQRT ERROR"), std::string::npos) << single.screen;
+  for (const RunResult& run : {without, series(true)}) {
+    EXPECT_EQ(run.status, single.status);
+    std::string told;
+    for (const std::string& line : lines_of(run.screen)) {
+      ASSERT_TRUE(line.starts_with("series.csv line 2: ")) << line;
+      told += line.substr(19) + "\n";
+    }
+    EXPECT_EQ(told, single.screen);
+    EXPECT_EQ(lines_of(run.output)[0], lines_of(single.output)[0]);
+    // Standard error is a pipe: no progress line.
+    EXPECT_EQ(run.screen.find_first_of("\r\x1b"), std::string::npos);
+  }
+}
+
 // The value of a TSV column and how far it is rounded: half a unit of its last digit.
 double tolerance(const std::string& text) {
   const std::size_t point = text.find('.');

@@ -313,6 +313,51 @@ TEST(Terminal, ProgressLineStandsWhileProblemsRunAndLeavesNoTrace) {
   EXPECT_TRUE(starts_with(shown[3], "C.KVI  cubic  ")) << shown[3];
 }
 
+// A series' progress line: done/total, the problems a second and the time left, below the
+// summary lines; -q leaves it out.
+TEST(Terminal, ASeriesShowsItsProgressUnlessQuiet) {
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "-q" : "lines told");
+    Sandbox sandbox;
+    sandbox.write("A.KVI", cubic_problem());
+    sandbox.write("C.KVI", cubic_problem());
+    sandbox.write("m.csv", "problem\nA\nB\nC\n");
+    HeldPipe data_file(sandbox.dir() / "B.KVI");
+    ASSERT_TRUE(data_file.held());
+    write_run_script_with(sandbox,
+                          std::string(quiet ? "-q " : "") + "--manifest m.csv --table t.csv");
+    START_PANE(pane, sandbox, 120, 25);
+    pane.type("sh run");
+    const std::string typed = kPrompt + " sh run";
+
+    std::vector<std::string> shown;
+    if (quiet) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(pane.lines(), std::vector<std::string>{typed});
+    } else {
+      // A is told; the series waits for B's data under the progress line.
+      EXPECT_TRUE(Pane::wait_for([&] {
+        shown = pane.lines();
+        return shown.size() == 3 && starts_with(shown[1], "A.KVI  cubic  ") &&
+               starts_with(shown[2], "latfit  1/3  ") &&
+               shown[2].find(" problems/s  ") != std::string::npos && shown[2].ends_with(" s left");
+      })) << testing::PrintToString(shown);
+    }
+    ASSERT_TRUE(data_file.feed(cubic_problem()));
+    EXPECT_EQ(wait_for_status(sandbox), "0\n");
+    const std::size_t told = quiet ? 0 : 3;
+    EXPECT_TRUE(Pane::wait_for([&] {
+      shown = pane.lines();
+      return shown.size() == told + 2 && shown.back() == kPrompt;
+    })) << testing::PrintToString(shown);
+    ASSERT_EQ(shown.size(), told + 2);
+    EXPECT_EQ(shown[0], typed);
+    for (std::size_t k = 0; k < told; ++k)
+      EXPECT_TRUE(starts_with(shown[1 + k], std::string(1, char('A' + k)) + ".KVI  cubic  "))
+          << shown[1 + k];
+  }
+}
+
 TEST(Terminal, OneProblemIsRunOnTheStartUpScreenUnlessNoScreen) {
   for (const bool screen : {true, false}) {
     SCOPED_TRACE(screen ? "start-up screen" : "--no-screen");

@@ -95,6 +95,11 @@ TEST(Options, UsageErrorsNameTheOption) {
       {{"--quiet=yes", "A"}, "option '--quiet' takes no value"},
       {{"-o", std::string("a\0b", 3), "A"}, "the folder of -o holds a NUL byte: 'a\\x00b'"},
       {{"-j", "\x1b[2J", "A"}, "invalid value '\\x1B[2J' for -j (a whole number from 0 to 1024)"},
+      {{"merge", "--x", "T", "m.csv", "p.csv"}, "--x needs --fit or --plot"},
+      {{"merge", "--plot", "m.png", "m.csv", "p.csv"},
+       "--plot 'm.png' ends neither in .svg nor in .html"},
+      {{"merge", "--table", "t.csv", "m.csv", "p.csv"},
+       "merge takes only --fit, --plot, --x and -q"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -102,6 +107,8 @@ TEST(Options, UsageErrorsNameTheOption) {
     EXPECT_EQ(parsed.action, Action::usage_error);
     EXPECT_EQ(parsed.error, c.error);
   }
+  EXPECT_EQ(parse({"merge", "--x", "T", "--plot", "m.html", "m.csv", "p.csv"}).action,
+            Action::merge);
   EXPECT_EQ(usage_error_text("no PROBLEM given"),
             "latfit: no PROBLEM given\nTry 'latfit --help'.\n");
 }
