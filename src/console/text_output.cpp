@@ -5,7 +5,8 @@
 namespace latfit::console {
 
 void DescriptorOutput::write(std::string_view bytes) {
-  (void)posix::write_all(fd_, bytes);
+  const int error = posix::write_all(fd_, bytes);
+  if (error_ == 0) error_ = error;
 }
 
 }  // namespace latfit::console

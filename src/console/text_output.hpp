@@ -20,15 +20,18 @@ class StringOutput final : public TextOutput {
   std::string text;
 };
 
-// A file descriptor, written unbuffered. A failure is dropped: standard error is where it
-// would have been reported.
+// A file descriptor, written unbuffered. A failed write is kept, not reported: the caller
+// says so where it can (standard error cannot report its own).
 class DescriptorOutput final : public TextOutput {
  public:
   explicit DescriptorOutput(int fd) : fd_(fd) {}
   void write(std::string_view bytes) override;
+  // The errno of the first write the system refused, or 0.
+  int error() const { return error_; }
 
  private:
   int fd_;
+  int error_ = 0;
 };
 
 }  // namespace latfit::console

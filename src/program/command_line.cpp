@@ -2,9 +2,13 @@
 
 #include <unistd.h>  // for STDOUT_FILENO, STDERR_FILENO
 
+#include <cerrno>
 #include <cstdlib>  // for getenv
+#include <cstring>  // for strerror
+#include <string>
 #include <variant>
 
+#include "driver/run.hpp"  // for kFileLayerFailure
 #include "program/options.hpp"
 #include "program/problem_list.hpp"
 #include "program/run_problems.hpp"
@@ -51,7 +55,14 @@ int run_command_line(std::span<const std::string> arguments) {
   Environment environment{standard_output, standard_error,
                           console::drawing_terminal_size(STDERR_FILENO, std::getenv("TERM")),
                           dump != nullptr ? dump : "", files};
-  return run_command_line(arguments, environment);
+  const int status = run_command_line(arguments, environment);
+  // A summary or a table that did not reach standard output (a full disk) is a failure of
+  // the file layer, not a normal end. A reader that went away (EPIPE) chose to stop reading.
+  const int error = standard_output.error();
+  if (error == 0 || error == EPIPE) return status;
+  standard_error.write(std::string("latfit: standard output cannot be written: ") +
+                       std::strerror(error) + "\n");
+  return kFileLayerFailure;
 }
 
 }  // namespace latfit::program

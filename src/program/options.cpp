@@ -382,7 +382,8 @@ std::string help_text() {
       "  1    a problem stopped on its own (its line says why), was stopped by\n"
       "       --strict, or its data file could not be opened\n"
       "  2    a usage error: nothing was run\n"
-      "  255  a data file could not be read or a report could not be written\n"
+      "  255  a data file could not be read, or a report or standard output could\n"
+      "       not be written\n"
       "With several problems the status is the largest of theirs.\n"
       "\n"
       "The manual page latfit(1) describes the cards, the reports and the summary line.\n";

@@ -1,11 +1,14 @@
 // latfit with arguments, end to end: the real binary on problems named on its command line,
 // in a temporary folder. Line ends, several problems at a time, the exit status of a mixed
 // set, every bad input, --help and --version.
+#include <fcntl.h>  // for open
 #include <gtest/gtest.h>
 #include <sys/stat.h>  // for chmod
-#include <unistd.h>    // for geteuid
+#include <unistd.h>    // for geteuid, dup2, pipe
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -267,6 +270,31 @@ TEST(CommandLine, ALineOfMoreThanOneMebibyteIsAFileLayerFailure) {
   EXPECT_EQ(result.screen, "LONG.KVI, line 3: the line is longer than 1048576 bytes\n");
   EXPECT_EQ(lines_of(result.output)[0], "LONG.KVI  line 3: the line is longer than 1048576 bytes");
   EXPECT_EQ(sandbox.read("GOOD.KVO"), example("CUBIC.KVO"));
+}
+
+// Summary lines that cannot reach standard output are a failure, not a normal end; a reader
+// that went away is not.
+TEST(CommandLine, AStandardOutputThatCannotBeWrittenIsAFileLayerFailure) {
+  Sandbox box;
+  box.write("CUBIC.KVI", example("CUBIC.KVI"));
+  const RunResult full = box.run_with({"CUBIC"}, {}, false, [] {
+    const int fd = ::open("/dev/full", O_WRONLY);
+    if (fd >= 0) ::dup2(fd, STDOUT_FILENO);
+  });
+  EXPECT_EQ(full.status, 255);
+  EXPECT_EQ(full.screen, "latfit: standard output cannot be written: " +
+                             std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_TRUE(box.exists("CUBIC.KVO"));
+
+  const RunResult gone = box.run_with({"CUBIC"}, {}, false, [] {
+    int ends[2];
+    if (::pipe(ends) == 0) {
+      ::close(ends[0]);
+      ::dup2(ends[1], STDOUT_FILENO);
+    }
+  });
+  EXPECT_EQ(gone.status, 0);
+  EXPECT_EQ(gone.screen, "");
 }
 
 TEST(CommandLine, ReportsGoIntoTheOutputFolder) {

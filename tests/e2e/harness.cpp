@@ -76,9 +76,9 @@ RunResult Sandbox::wait(pid_t pid) const {
 }
 
 RunResult Sandbox::run_with(const std::vector<std::string>& arguments,
-                            const std::map<std::string, std::string>& env,
-                            bool unprivileged) const {
-  return wait_for(start_with(arguments, env, unprivileged, {}), !arguments.empty());
+                            const std::map<std::string, std::string>& env, bool unprivileged,
+                            const std::function<void()>& in_child) const {
+  return wait_for(start_with(arguments, env, unprivileged, in_child), !arguments.empty());
 }
 
 pid_t Sandbox::start_with(const std::vector<std::string>& arguments,

@@ -33,9 +33,10 @@ class Sandbox {
   // Runs latfit with `arguments` (after its name), keeping standard output too. As root,
   // `unprivileged` runs it as nobody, so that permissions hold; the folder is then opened to
   // every user.
+  // `in_child` runs in the child just before latfit starts, as for run().
   RunResult run_with(const std::vector<std::string>& arguments,
-                     const std::map<std::string, std::string>& env = {},
-                     bool unprivileged = false) const;
+                     const std::map<std::string, std::string>& env = {}, bool unprivileged = false,
+                     const std::function<void()>& in_child = {}) const;
   // Runs latfit with its working directory here; `env` adds environment variables, and
   // `in_child` runs in the child just before latfit starts (to close descriptors, set limits).
   RunResult run(const std::map<std::string, std::string>& env = {},
