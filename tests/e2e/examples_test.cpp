@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(Examples, EachDataFileGivesTheReportsBesideIt) {
   const fs::path folder = LATFIT_EXAMPLES_DIR;
   int examples = 0;

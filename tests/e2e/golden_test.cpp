@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> golden_cases() {
   std::vector<std::string> names;
   if (!fs::is_directory(LATFIT_GOLDEN_DIR)) return names;

@@ -37,12 +37,16 @@ void Sandbox::write(const std::string& name, const std::string& bytes) const {
   out << bytes;
 }
 
-std::optional<std::string> Sandbox::read(const std::string& name) const {
-  std::ifstream in(dir_ / name, std::ios::binary);
-  if (!in) return std::nullopt;
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::optional<std::string> Sandbox::read(const std::string& name) const {
+  if (!std::ifstream(dir_ / name, std::ios::binary)) return std::nullopt;
+  return slurp(dir_ / name);
 }
 
 bool Sandbox::exists(const std::string& name) const {
@@ -52,11 +56,9 @@ bool Sandbox::exists(const std::string& name) const {
 namespace {
 
 std::string slurp_and_remove(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text = slurp(path);
   std::filesystem::remove(path);
-  return text.str();
+  return text;
 }
 
 }  // namespace

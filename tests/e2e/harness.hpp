@@ -58,6 +58,9 @@ class Sandbox {
   std::filesystem::path dir_;
 };
 
+// The bytes of a file, or "" when it cannot be read.
+std::string slurp(const std::filesystem::path& path);
+
 // Whether the process holds a file of the folder that has no name (a temporary made with
 // O_TMPFILE: the system shows it as "<folder>/#<inode> (deleted)").
 bool holds_unnamed_file(pid_t pid, const std::filesystem::path& folder);
