@@ -4,23 +4,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
+#include "../support/test_files.hpp"
 #include "analysis/solution_analysis.hpp"
 #include "lattice/data_file.hpp"
 
 namespace latfit::analysis {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The script's JSON, or empty when Debian's python3 with numpy is not there.
 std::string reference(const std::string& data_file) {
@@ -47,7 +39,7 @@ TEST_P(ReferenceComparison, LeveragesRstudentAndM20AgreeWithTheNumpyRefit) {
   if (json.empty()) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
   const nlohmann::json want = nlohmann::json::parse(json);
 
-  records::TextSource source(slurp(path));
+  records::TextSource source(fixtures::file_text(path));
   records::LineReader lines(path, source);
   const DataFileReading reading = read_data_file(lines);
   ASSERT_FALSE(reading.failure);

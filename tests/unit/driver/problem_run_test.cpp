@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "../support/test_files.hpp"
 #include "console/text_output.hpp"
 #include "driver/run.hpp"
 
@@ -16,10 +15,7 @@ namespace latfit {
 namespace {
 
 std::string golden(const std::string& relative) {
-  std::ifstream in(std::string(LATFIT_TEST_DATA) + "/golden/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return fixtures::test_file("golden/" + relative);
 }
 
 std::string lf_only(std::string text) {

@@ -2,11 +2,10 @@
 // its text, read and solved as a run does.
 #pragma once
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "../support/test_files.hpp"
 #include "analysis/solution_analysis.hpp"
 #include "export/export_input.hpp"
 #include "lattice/data_file.hpp"
@@ -16,13 +15,7 @@
 
 namespace latfit::exporting::testing {
 
-// Relative to tests/: "golden/hexagonal_zero/HEXA.KVI", "../examples/CUBIC.KVI".
-inline std::string test_file(const std::string& path) {
-  std::ifstream in(std::string(LATFIT_TEST_DATA) + "/" + path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using fixtures::test_file;
 
 inline Problem problem_of(const std::string& kvi) {
   records::TextSource source(kvi);

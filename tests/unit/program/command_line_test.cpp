@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>  // for count
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/test_files.hpp"
 #include "console/text_output.hpp"
 #include "program/problem_list.hpp"
 
@@ -18,10 +17,7 @@ namespace latfit::program {
 namespace {
 
 std::string example(const std::string& name) {
-  std::ifstream in(std::string(LATFIT_TEST_DATA) + "/../examples/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return fixtures::test_file("../examples/" + name);
 }
 
 struct Outcome {

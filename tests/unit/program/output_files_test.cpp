@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/test_files.hpp"
 #include "program/problem_lines.hpp"
 #include "program/problem_list.hpp"
 
@@ -16,10 +17,7 @@ namespace latfit::program {
 namespace {
 
 std::string example(const std::string& name) {
-  std::ifstream in(std::string(LATFIT_TEST_DATA) + "/../examples/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return fixtures::test_file("../examples/" + name);
 }
 
 // An output of the test's own: the volume of a solved problem, none for any other.
