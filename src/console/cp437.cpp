@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text/utf8.hpp"
+
 namespace latfit::console {
 
 namespace {
@@ -32,33 +34,12 @@ constexpr char32_t code_point_of(unsigned byte) {
   return byte < 0x7F ? char32_t{byte} : HIGH_HALF[byte - 0x7F];
 }
 
-struct Glyph {
-  std::array<char, 4> bytes{};
-  std::size_t size = 0;
-};
-
-constexpr Glyph encode(char32_t code) {
-  Glyph glyph;
-  const auto put = [&glyph](unsigned value) {
-    glyph.bytes[glyph.size++] = static_cast<char>(value);
-  };
-  if (code < 0x80) {
-    put(code);
-  } else if (code < 0x800) {
-    put(0xC0 | (code >> 6));
-    put(0x80 | (code & 0x3F));
-  } else {  // every code point of the table lies below 0x10000
-    put(0xE0 | (code >> 12));
-    put(0x80 | ((code >> 6) & 0x3F));
-    put(0x80 | (code & 0x3F));
-  }
-  return glyph;
-}
+using Glyph = text::Utf8;
 
 constexpr std::array<Glyph, 256> build_glyphs() {
   std::array<Glyph, 256> glyphs{};
   for (unsigned byte = 0; byte < 256; ++byte) {
-    glyphs[byte] = encode(byte < 0x20 ? U' ' : code_point_of(byte));
+    glyphs[byte] = text::utf8(byte < 0x20 ? U' ' : code_point_of(byte));
   }
   return glyphs;
 }

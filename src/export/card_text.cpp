@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/cp437.hpp"  // for the code points of bytes from 0x20 up
+#include "text/utf8.hpp"
 
 namespace latfit::exporting {
 namespace {
@@ -61,22 +62,8 @@ char32_t cp437_glyph(std::uint8_t byte) {
 }
 
 void append_utf8(std::string& out, char32_t code) {
-  const auto put = [&out](char32_t unit) { out += static_cast<char>(unit); };
-  if (code < 0x80) {
-    put(code);
-  } else if (code < 0x800) {
-    put(0xC0 | (code >> 6));
-    put(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    put(0xE0 | (code >> 12));
-    put(0x80 | ((code >> 6) & 0x3F));
-    put(0x80 | (code & 0x3F));
-  } else {
-    put(0xF0 | (code >> 18));
-    put(0x80 | ((code >> 12) & 0x3F));
-    put(0x80 | ((code >> 6) & 0x3F));
-    put(0x80 | (code & 0x3F));
-  }
+  const text::Utf8 bytes = text::utf8(code);
+  out.append(bytes.bytes.data(), bytes.size);
 }
 
 DecodedText decode_card_text(std::string_view bytes) {
