@@ -106,6 +106,11 @@ std::string check_combinations(const ParsedArguments& parsed) {
 std::string apply(const Option& option, std::string_view written, std::string_view value,
                   ParsedArguments& parsed) {
   Options& o = parsed.options;
+  // The message for a value the option does not take; `accepted` says what it takes.
+  const auto invalid = [&](std::string_view accepted) {
+    return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) + " (" +
+           std::string(accepted) + ")";
+  };
   switch (option.id) {
     case OptionId::output_dir:
       if (value.find('\0') != std::string_view::npos)
@@ -117,8 +122,7 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
       if (const auto jobs = jobs_value(value)) {
         o.jobs = *jobs;
       } else {
-        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
-               " (a whole number from 0 to " + std::to_string(kMostJobs) + ")";
+        return invalid("a whole number from 0 to " + std::to_string(kMostJobs));
       }
       break;
     case OptionId::format:
@@ -127,8 +131,7 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
       } else if (value == "tsv") {
         o.format = OutputFormat::tsv;
       } else {
-        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
-               " (summary or tsv)";
+        return invalid("summary or tsv");
       }
       break;
     case OptionId::quiet:
@@ -151,16 +154,13 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
       if (value == "9" || value == "19" || value == "29") {
         o.su_rule = value == "9" ? 9 : value == "19" ? 19 : 29;
       } else {
-        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
-               " (19, 9 or 29)";
+        return invalid("19, 9 or 29");
       }
       break;
     case OptionId::flag_leverage:
     case OptionId::flag_rstudent: {
       const std::optional<double> limit = positive_number(value);
-      if (!limit)
-        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
-               " (a positive number)";
+      if (!limit) return invalid("a positive number");
       (option.id == OptionId::flag_leverage ? o.flag_leverage : o.flag_rstudent) = *limit;
       break;
     }
@@ -169,8 +169,7 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
           std::string_view("PABCIFR").find(value[0]) != std::string_view::npos) {
         o.centring = value[0];
       } else {
-        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
-               " (P, A, B, C, I, F or R)";
+        return invalid("P, A, B, C, I, F or R");
       }
       break;
     case OptionId::manifest:
@@ -191,8 +190,7 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
       } else if (value == "quadratic") {
         o.fit = FitModel::quadratic;
       } else {
-        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
-               " (linear or quadratic)";
+        return invalid("linear or quadratic");
       }
       break;
     case OptionId::diagnostics:
@@ -205,8 +203,7 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
       if (const auto shard = shard_value(value)) {
         o.shard = *shard;
       } else {
-        return "invalid value " + exporting::in_quotes(value) + " for " + std::string(written) +
-               " (K/N, whole numbers with 1 <= K <= N)";
+        return invalid("K/N, whole numbers with 1 <= K <= N");
       }
       break;
     case OptionId::help:
