@@ -5,8 +5,8 @@
 
 #include "analysis/solution_analysis.hpp"
 #include "bench_data.hpp"
-#include "export/cif_writer.hpp"
-#include "export/json_writer.hpp"
+#include "cif/cif_writer.hpp"
+#include "json/json_writer.hpp"
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
 

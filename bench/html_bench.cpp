@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_data.hpp"
-#include "export/html_report.hpp"
+#include "html/html_report.hpp"
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
 

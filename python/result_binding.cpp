@@ -13,7 +13,7 @@
 #include "analysis/cell_uncertainty.hpp"
 #include "analysis/solution_analysis.hpp"
 #include "bindings.hpp"
-#include "export/su_notation.hpp"
+#include "notation/su_notation.hpp"
 #include "float32_figures.hpp"
 #include "lattice/crystal_system.hpp"
 #include "listing/note_lines.hpp"

@@ -9,9 +9,9 @@
 
 #include "analysis/solution_analysis.hpp"
 #include "bindings.hpp"
-#include "export/analysis_json.hpp"
-#include "export/cif_writer.hpp"
-#include "export/json_writer.hpp"
+#include "json/analysis_json.hpp"
+#include "cif/cif_writer.hpp"
+#include "json/json_writer.hpp"
 #include "lattice/verdict.hpp"
 #include "problem_source.hpp"
 #include "result_object.hpp"

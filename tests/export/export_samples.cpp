@@ -16,8 +16,8 @@
 #include <string>
 
 #include "analysis/solution_analysis.hpp"
-#include "export/cif_writer.hpp"
-#include "export/json_writer.hpp"
+#include "cif/cif_writer.hpp"
+#include "json/json_writer.hpp"
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
 #include "records/byte_source.hpp"

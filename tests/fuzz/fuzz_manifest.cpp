@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/series_table.hpp"
-#include "program/csv_reader.hpp"
+#include "series/series_table.hpp"
+#include "records/csv_reader.hpp"
 #include "records/byte_source.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "export/html_report.hpp"
+#include "html/html_report.hpp"
 #include "lattice/data_file.hpp"
 #include "records/byte_source.hpp"
 #include "records/failure.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace latfit::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "export/card_text.hpp"
+#include "notation/card_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/card_wavelengths.hpp"
+#include "lattice/card_wavelengths.hpp"
 
 #include <gtest/gtest.h>
 

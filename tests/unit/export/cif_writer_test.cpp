@@ -1,4 +1,4 @@
-#include "export/cif_writer.hpp"
+#include "cif/cif_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/html_escape.hpp"
+#include "html/html_escape.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "export/json_writer.hpp"
+#include "json/json_writer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>  // for nanf
 #include <nlohmann/json.hpp>
 
-#include "export/analysis_json.hpp"
+#include "json/analysis_json.hpp"
 #include "sample_runs.hpp"
 
 namespace latfit::exporting {

@@ -1,5 +1,5 @@
 // The page's number writer: a fast path over one integer, held to std::to_chars.
-#include "export/number_text.hpp"
+#include "html/number_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "../support/test_files.hpp"
 #include "analysis/solution_analysis.hpp"
-#include "export/export_input.hpp"
+#include "notation/export_input.hpp"
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
 #include "records/byte_source.hpp"

@@ -1,6 +1,6 @@
 // A table field is quoted only when it holds a comma, a quote or a line break, and a quote in
 // it is doubled (RFC 4180), so that the manifest's own text comes back as it was read.
-#include "export/series_table.hpp"
+#include "series/series_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/su_notation.hpp"
+#include "notation/su_notation.hpp"
 
 #include <gtest/gtest.h>
 

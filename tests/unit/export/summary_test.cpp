@@ -1,6 +1,6 @@
 // The summary line and the TSV row of real problems: the figures the reports print, with the
 // propagated s.u.s in parenthesis notation, and the reason of a stop with its counts.
-#include "export/summary.hpp"
+#include "summary/summary.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/solution_analysis.hpp"
-#include "export/printable.hpp"
+#include "text/printable.hpp"
 #include "lattice/data_file.hpp"
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
@@ -158,8 +158,8 @@ TEST(Summary, AZeroSetOnTheControlCardIsShownAsGiven) {
 }
 
 TEST(Summary, PathsAreShownPrintable) {
-  EXPECT_EQ(printable("dir/a b.KVI"), "dir/a b.KVI");
-  EXPECT_EQ(printable(std::string("\x1b]0;x\x07\tA\0\xC3\xA9", 11)),
+  EXPECT_EQ(text::printable("dir/a b.KVI"), "dir/a b.KVI");
+  EXPECT_EQ(text::printable(std::string("\x1b]0;x\x07\tA\0\xC3\xA9", 11)),
             "\\x1B]0;x\\x07\\x09A\\x00\\xC3\\xA9");
 }
 

@@ -1,4 +1,4 @@
-#include "export/svg_plot.hpp"
+#include "html/svg_plot.hpp"
 
 #include <gtest/gtest.h>
 

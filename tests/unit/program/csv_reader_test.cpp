@@ -1,5 +1,5 @@
 // RFC 4180 records as spreadsheets write them, and the faults a manifest can have.
-#include "program/csv_reader.hpp"
+#include "records/csv_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,398 @@
+#include "program/options.hpp"
+
+#include <algorithm>  // for find
+#include <charconv>   // for from_chars
+#include <cmath>      // for isfinite
+
+#include "text/printable.hpp"
+#include "version.hpp"
+
+namespace latfit::program {
+
+namespace {
+
+const Option* find_long(std::string_view name) {
+  for (const Option& option : kOptionTable)
+    if (option.long_name == name) return &option;
+  return nullptr;
+}
+
+const Option* find_short(char name) {
+  for (const Option& option : kOptionTable)
+    if (option.short_name != '\0' && option.short_name == name) return &option;
+  return nullptr;
+}
+
+// Decimal digits only, so 010 is ten and neither a sign nor an exponent passes.
+std::optional<int> jobs_value(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kMostJobs) return std::nullopt;
+  }
+  return value;
+}
+
+// A finite number above 0, written in full ("2", "2.5", "1e1"); nothing else.
+std::optional<double> positive_number(std::string_view text) {
+  if (text.empty() || text.size() > 32) return std::nullopt;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || !(value > 0.0)) return std::nullopt;
+  return value;
+}
+
+// K/N with 1 <= K <= N, both decimal.
+std::optional<Shard> shard_value(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto whole = [](std::string_view digits) -> std::optional<int> {
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    int value = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  const auto k = whole(text.substr(0, slash));
+  const auto n = whole(text.substr(slash + 1));
+  if (!k || !n || *k < 1 || *k > *n) return std::nullopt;
+  return Shard{*k, *n};
+}
+
+std::string check_plot_name(const Options& o) {
+  if (o.plot && !o.plot->ends_with(".svg") && !o.plot->ends_with(".html"))
+    return "--plot " + text::in_quotes(*o.plot) + " ends neither in .svg nor in .html";
+  return {};
+}
+
+// The combinations of a series and of merge that cannot run; empty when they can.
+std::string check_combinations(const ParsedArguments& parsed) {
+  const Options& o = parsed.options;
+  if (parsed.action == ParsedArguments::Action::merge) {
+    if (o.problems.size() < 2) return "merge needs the merged table and at least one part";
+    if (o.manifest || o.reports || o.table || o.shard || o.output_dir || o.diagnostics)
+      return "merge takes only --fit, --plot, --x and -q";
+    if (o.x && !o.fit && !o.plot) return "--x needs --fit or --plot";
+    return check_plot_name(o);
+  }
+  if (o.manifest) {
+    if (!o.problems.empty())
+      return "--manifest and PROBLEMs both given: " + text::in_quotes(o.problems[0]);
+    if (o.format != OutputFormat::summary) return "--format is not for a series (see --table)";
+    if (o.fit && !o.table) return "--fit needs --table";
+    if (o.shard && (!o.table || *o.table == "-"))
+      return "--shard needs --table FILE (its record goes beside it)";
+    if (o.shard && o.fit) return "--fit is not for a shard: merge the shards with --fit";
+    if (o.shard && o.plot) return "--plot is not for a shard: it draws the whole series";
+    return check_plot_name(o);
+  }
+  for (const auto& [given, name] :
+       {std::pair{o.reports, "--reports"}, std::pair{o.table.has_value(), "--table"},
+        std::pair{o.x.has_value(), "--x"}, std::pair{o.fit.has_value(), "--fit"},
+        std::pair{o.plot.has_value(), "--plot"}, std::pair{o.diagnostics, "--diagnostics"},
+        std::pair{o.shard.has_value(), "--shard"}}) {
+    if (given) return std::string(name) + " needs --manifest";
+  }
+  if (o.problems.empty()) return "no PROBLEM given";
+  return {};
+}
+
+// Sets the option; returns the usage error, or an empty string.
+std::string apply(const Option& option, std::string_view written, std::string_view value,
+                  ParsedArguments& parsed) {
+  Options& o = parsed.options;
+  // The message for a value the option does not take; `accepted` says what it takes.
+  const auto invalid = [&](std::string_view accepted) {
+    return "invalid value " + text::in_quotes(value) + " for " + std::string(written) + " (" +
+           std::string(accepted) + ")";
+  };
+  switch (option.id) {
+    case OptionId::output_dir:
+      if (value.find('\0') != std::string_view::npos)
+        return "the folder of " + std::string(written) +
+               " holds a NUL byte: " + text::in_quotes(value);
+      o.output_dir = std::string(value);
+      break;
+    case OptionId::jobs:
+      if (const auto jobs = jobs_value(value)) {
+        o.jobs = *jobs;
+      } else {
+        return invalid("a whole number from 0 to " + std::to_string(kMostJobs));
+      }
+      break;
+    case OptionId::format:
+      if (value == "summary") {
+        o.format = OutputFormat::summary;
+      } else if (value == "tsv") {
+        o.format = OutputFormat::tsv;
+      } else {
+        return invalid("summary or tsv");
+      }
+      break;
+    case OptionId::quiet:
+      o.quiet = true;
+      break;
+    case OptionId::strict:
+      o.strict = true;
+      break;
+    case OptionId::no_screen:
+      o.no_screen = true;
+      break;
+    case OptionId::cif:
+    case OptionId::json:
+    case OptionId::html:
+      if (std::find(o.output_files.begin(), o.output_files.end(), option.id) ==
+          o.output_files.end())
+        o.output_files.push_back(option.id);
+      break;
+    case OptionId::su_rule:
+      if (value == "9" || value == "19" || value == "29") {
+        o.su_rule = value == "9" ? 9 : value == "19" ? 19 : 29;
+      } else {
+        return invalid("19, 9 or 29");
+      }
+      break;
+    case OptionId::flag_leverage:
+    case OptionId::flag_rstudent: {
+      const std::optional<double> limit = positive_number(value);
+      if (!limit) return invalid("a positive number");
+      (option.id == OptionId::flag_leverage ? o.flag_leverage : o.flag_rstudent) = *limit;
+      break;
+    }
+    case OptionId::centring:
+      if (value.size() == 1 &&
+          std::string_view("PABCIFR").find(value[0]) != std::string_view::npos) {
+        o.centring = value[0];
+      } else {
+        return invalid("P, A, B, C, I, F or R");
+      }
+      break;
+    case OptionId::manifest:
+      o.manifest = std::string(value);
+      break;
+    case OptionId::reports:
+      o.reports = true;
+      break;
+    case OptionId::table:
+      o.table = std::string(value);
+      break;
+    case OptionId::x:
+      o.x = std::string(value);
+      break;
+    case OptionId::fit:
+      if (value == "linear") {
+        o.fit = FitModel::linear;
+      } else if (value == "quadratic") {
+        o.fit = FitModel::quadratic;
+      } else {
+        return invalid("linear or quadratic");
+      }
+      break;
+    case OptionId::diagnostics:
+      o.diagnostics = true;
+      break;
+    case OptionId::plot:
+      o.plot = std::string(value);
+      break;
+    case OptionId::shard:
+      if (const auto shard = shard_value(value)) {
+        o.shard = *shard;
+      } else {
+        return invalid("K/N, whole numbers with 1 <= K <= N");
+      }
+      break;
+    case OptionId::help:
+      parsed.action = ParsedArguments::Action::help;
+      break;
+    case OptionId::version:
+      parsed.action = ParsedArguments::Action::version;
+      break;
+  }
+  return {};
+}
+
+ParsedArguments usage_error(std::string error) {
+  ParsedArguments parsed;
+  parsed.action = ParsedArguments::Action::usage_error;
+  parsed.error = std::move(error);
+  return parsed;
+}
+
+// Words of `text` on lines of at most `width` characters, each after `indent` blanks but
+// the first.
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+  std::string out;
+  std::size_t column = indent;
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (!first && column + 1 + word.size() > width) {
+      out += '\n';
+      out.append(indent, ' ');
+      column = indent;
+      first = true;
+    }
+    if (!first) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    first = false;
+  }
+  return out;
+}
+
+constexpr std::size_t kWidth = 80;
+constexpr std::size_t kHelpColumn = 24;
+
+}  // namespace
+
+ParsedArguments parse_arguments(std::span<const std::string> arguments) {
+  ParsedArguments parsed;
+  bool only_problems = false;
+  std::size_t first = 0;
+  if (!arguments.empty() && arguments[0] == "merge") {
+    parsed.action = ParsedArguments::Action::merge;
+    first = 1;
+  }
+  for (std::size_t i = first; i < arguments.size(); ++i) {
+    const std::string_view a = arguments[i];
+    if (only_problems || a.size() < 2 || a[0] != '-') {
+      parsed.options.problems.emplace_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_problems = true;
+      continue;
+    }
+    // A short option's value: the rest of its word, or else the next argument.
+    const auto value_after = [&](std::string_view rest) -> std::optional<std::string_view> {
+      if (!rest.empty()) return rest;
+      if (i + 1 < arguments.size()) return std::string_view(arguments[++i]);
+      return std::nullopt;
+    };
+    std::string error;
+    if (a.starts_with("--")) {
+      const std::size_t equals = a.find('=');
+      const std::string_view name =
+          a.substr(2, equals == std::string_view::npos ? a.npos : equals - 2);
+      const std::string written = "--" + std::string(name);
+      const Option* option = find_long(name);
+      if (option == nullptr) return usage_error("unknown option " + text::in_quotes(written));
+      if (option->value_name.empty()) {
+        if (equals != std::string_view::npos)
+          return usage_error("option " + text::in_quotes(written) + " takes no value");
+        error = apply(*option, written, {}, parsed);
+      } else {
+        std::optional<std::string_view> value;
+        if (equals != std::string_view::npos) {
+          value = a.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+        }
+        if (!value)
+          return usage_error("option " + text::in_quotes(written) + " needs a value (" +
+                             std::string(option->value_name) + ")");
+        error = apply(*option, written, *value, parsed);
+      }
+    } else {
+      for (std::size_t k = 1; k < a.size() && error.empty(); ++k) {
+        const std::string written = std::string("-") + a[k];
+        const Option* option = find_short(a[k]);
+        if (option == nullptr)
+          return usage_error("unknown option " + text::in_quotes(written));
+        if (option->value_name.empty()) {
+          error = apply(*option, written, {}, parsed);
+          continue;
+        }
+        const auto value = value_after(a.substr(k + 1));
+        if (!value)
+          return usage_error("option " + text::in_quotes(written) + " needs a value (" +
+                             std::string(option->value_name) + ")");
+        error = apply(*option, written, *value, parsed);
+        break;
+      }
+    }
+    if (!error.empty()) return usage_error(error);
+    // --help and --version answer at once, whatever follows.
+    if (parsed.action == ParsedArguments::Action::help ||
+        parsed.action == ParsedArguments::Action::version)
+      return parsed;
+  }
+  if (std::string error = check_combinations(parsed); !error.empty()) return usage_error(error);
+  return parsed;
+}
+
+std::string help_text() {
+  std::string text =
+      "Usage: latfit [OPTIONS] PROBLEM...\n"
+      "       latfit [OPTIONS] --manifest FILE\n"
+      "       latfit merge [--fit MODEL] [--plot FILE] [--x COLUMN] TABLE PART...\n"
+      "       latfit\n"
+      "\n";
+  text += wrapped(
+      "Refines the lattice parameters of a crystal from an indexed powder pattern. Each PROBLEM "
+      "is a data file, dir/NAME.KVI, or its path without the extension. Its reports, NAME.KVO "
+      "(full) and NAME.KVR (short), are written beside it, and standard output gets one "
+      "summary line a problem, in the order given. Without arguments, latfit runs the problem "
+      "that darvelo.mem in the current folder names, as it always has. A series runs every "
+      "problem of a manifest, one summary line a row, and with --table writes its table; "
+      "latfit merge joins the tables of shards into TABLE, in manifest order.",
+      0, kWidth);
+  text += "\n\nOptions:\n";
+  for (const Option& option : kOptionTable) {
+    std::string line = option.short_name != '\0' ? std::string("  -") + option.short_name + ", "
+                                                 : std::string(6, ' ');
+    line += "--";
+    line += option.long_name;
+    if (!option.value_name.empty()) {
+      line += ' ';
+      line += option.value_name;
+    }
+    if (line.size() + 2 > kHelpColumn) {
+      line += '\n';
+      line.append(kHelpColumn, ' ');
+    } else {
+      line.append(kHelpColumn - line.size(), ' ');
+    }
+    text += line + wrapped(option.help, kHelpColumn, kWidth) + "\n";
+  }
+  text +=
+      "\n"
+      "Files:\n"
+      "  NAME.KVI      the data file: a title card, a control card, a card per\n"
+      "                reflection; its lines end in CR LF, or in LF for a PROBLEM\n"
+      "  NAME.KVO      the full report, written by the run\n"
+      "  NAME.KVR      the short report, written by the run\n"
+      "  darvelo.mem   names the problem of a run without arguments\n"
+      "\n"
+      "Exit status:\n"
+      "  0    every problem ended normally\n"
+      "  1    a problem stopped on its own (its line says why), was stopped by\n"
+      "       --strict, or its data file could not be opened\n"
+      "  2    a usage error: nothing was run\n"
+      "  255  a data file could not be read, or a report or standard output could\n"
+      "       not be written\n"
+      "With several problems the status is the largest of theirs.\n"
+      "\n"
+      "The manual page latfit(1) describes the cards, the reports and the summary line.\n";
+  return text;
+}
+
+std::string version_text() {
+  return "latfit " + std::string(kVersion) + "\n";
+}
+
+std::string usage_error_text(std::string_view error) {
+  return "latfit: " + std::string(error) + "\nTry 'latfit --help'.\n";
+}
+
+}  // namespace latfit::program

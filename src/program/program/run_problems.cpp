@@ -1,0 +1,183 @@
+#include "program/run_problems.hpp"
+
+#include <algorithm>  // for max, min
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "driver/run_screen.hpp"
+#include "summary/summary.hpp"
+#include "program/problem_lines.hpp"
+#include "program/progress_line.hpp"
+
+namespace latfit::program {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The problems' lines as the workers finish them, by argument.
+struct Finished {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::vector<std::optional<ProblemLines>> lines;
+  std::size_t count = 0;
+  std::size_t begun_last = 0;
+};
+
+class Printer {
+ public:
+  Printer(Environment& environment, const Options& options, ProgressLine* progress)
+      : environment_(environment), options_(options), progress_(progress) {}
+
+  void print(const ProblemLines& lines) {
+    if (progress_ != nullptr) progress_->clear();
+    for (const std::string& error : lines.errors) environment_.standard_error.write(error + "\n");
+    if (!options_.quiet) environment_.standard_output.write(lines.output + "\n");
+  }
+
+ private:
+  Environment& environment_;
+  const Options& options_;
+  ProgressLine* progress_;
+};
+
+// The output files the options ask for.
+std::vector<OutputFile> asked_for(const Options& options) {
+  std::vector<OutputFile> outputs;
+  for (const OutputFile& output : output_files()) {
+    if (std::find(options.output_files.begin(), options.output_files.end(), output.option) !=
+        options.output_files.end())
+      outputs.push_back(output);
+  }
+  return outputs;
+}
+
+ProblemLines run_one(Environment& environment, const std::string& argument,
+                     const ProblemFiles& paths, const ProblemRunOptions& run_options,
+                     const Options& options) {
+  try {
+    Reporting reporting;
+    reporting.su_rule = options.su_rule == 9    ? exporting::SuRule::rule_of_9
+                        : options.su_rule == 29 ? exporting::SuRule::rule_of_29
+                                                : exporting::SuRule::rule_of_19;
+    reporting.limits = {options.flag_leverage, options.flag_rstudent};
+    reporting.centring =
+        analysis::centring_from_letter(options.centring).value_or(analysis::Centring::P);
+    return run_and_tell(environment.files, argument, paths, run_options, options.format,
+                        asked_for(options), reporting);
+  } catch (const std::exception& failure) {
+    // Not a path of the run (memory exhausted): this problem fails, the others go on.
+    const std::string reason = std::string("internal error: ") + failure.what();
+    ProblemLines lines;
+    lines.status = 255;
+    lines.errors.push_back(paths.shown + ": " + reason);
+    lines.output = options.format == OutputFormat::tsv
+                       ? exporting::tsv_row(paths.shown, 255, reason)
+                       : exporting::summary_line(paths.shown, reason);
+    return lines;
+  }
+}
+
+// One problem with standard error a terminal: the start-up screen, as without arguments.
+int run_on_screen(const std::string& argument, const ProblemFiles& paths,
+                  ProblemRunOptions run_options, const Options& options, Environment& environment) {
+  console::AnsiRenderer renderer(environment.standard_error, *environment.terminal);
+  RunScreen screen(environment.standard_error, &renderer, environment.screen_dump);
+  run_options.screen = &screen;
+  ProblemLines lines;
+  try {
+    lines = run_one(environment, argument, paths, run_options, options);
+  } catch (...) {
+    screen.leave();
+    throw;
+  }
+  Printer(environment, options, nullptr).print(lines);
+  return lines.status;
+}
+
+}  // namespace
+
+int run_problems(std::span<const std::string> arguments, std::span<const ProblemFiles> problems,
+                 const Options& options, Environment& environment) {
+  const std::size_t n = problems.size();
+  ProblemRunOptions run_options;
+  run_options.strict = options.strict;
+  const bool on_terminal = environment.terminal.has_value() && !options.no_screen;
+  if (!options.quiet && options.format == OutputFormat::tsv)
+    environment.standard_output.write(exporting::tsv_header() + "\n");
+  if (n == 1 && on_terminal)
+    return run_on_screen(arguments[0], problems[0], run_options, options, environment);
+
+  Finished finished;
+  finished.lines.resize(n);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < n;) {
+      {
+        const std::lock_guard lock(finished.mutex);
+        finished.begun_last = i;
+      }
+      ProblemLines lines = run_one(environment, arguments[i], problems[i], run_options, options);
+      {
+        const std::lock_guard lock(finished.mutex);
+        finished.lines[i] = std::move(lines);
+        ++finished.count;
+      }
+      finished.ready.notify_all();
+    }
+  };
+
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t workers =
+      std::min(options.jobs == 0 ? cores : static_cast<std::size_t>(options.jobs), n);
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t k = 0; k < workers; ++k) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: those that started share the problems.
+  }
+  if (threads.empty()) work();  // none at all: every problem runs here before the printing
+
+  std::optional<ProgressLine> progress;
+  if (n > 1 && on_terminal)
+    progress.emplace(environment.standard_error, environment.terminal->columns);
+  Printer printer(environment, options, progress ? &*progress : nullptr);
+  const Clock::time_point start = Clock::now();
+  const auto progress_now = [&] {
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    return progress_text(finished.count, n, problems[finished.begun_last].shown, elapsed.count());
+  };
+
+  int status = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::unique_lock lock(finished.mutex);
+    while (!finished.lines[i]) {
+      if (progress) {
+        const std::string text = progress_now();
+        lock.unlock();
+        progress->draw(text);
+        lock.lock();
+      }
+      finished.ready.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    const ProblemLines lines = std::move(*finished.lines[i]);
+    finished.lines[i].reset();
+    const std::string text = progress ? progress_now() : std::string();
+    lock.unlock();
+    printer.print(lines);
+    status = std::max(status, lines.status);
+    if (progress && i + 1 < n) progress->draw(text);
+  }
+  if (progress) progress->clear();
+  for (std::thread& thread : threads) thread.join();
+  return status;
+}
+
+}  // namespace latfit::program

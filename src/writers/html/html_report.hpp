@@ -1,0 +1,53 @@
+// The HTML report of one run: a single self-contained page (inline CSS and SVG, no script,
+// nothing fetched) with the cell and its s.u.s, the residual and leverage plots, the
+// correlation matrix of the refined parameters and the reflection table. A stopped run's page
+// says why and shows what the run had computed by then.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/parameter_correlations.hpp"
+#include "analysis/solution_analysis.hpp"
+#include "notation/su_notation.hpp"
+#include "html/svg_plot.hpp"
+#include "lattice/problem.hpp"
+#include "lattice/solve.hpp"
+
+namespace latfit::exporting {
+
+// The double-precision figures the page shows beside the run's own values. Each is empty
+// where the run stopped before it could be formed.
+struct PageAnalysis {
+  std::optional<analysis::CellUncertainty> cell;  // a normal end only
+  std::optional<analysis::Diagnostics> diagnostics;
+  std::optional<analysis::FiguresOfMerit> figures_of_merit;
+  analysis::ParameterCorrelations correlations;
+};
+
+// Everything the analysis layer can tell about the run, as far as it got: the cell's s.u.s,
+// the diagnostics (default limits), M20 and F_N with a primitive lattice, the correlations.
+PageAnalysis analyse_for_page(const Problem& problem, const Solution& solution);
+
+// What the page says about the run that is not in its values.
+struct PageContext {
+  std::string_view input_name;  // the data file as the user named it: "CUBIC.KVI"
+  std::string_view date;        // of the run, as the caller writes it: "2026-12-20 14:03"
+  std::string_view version;     // of the program: the footer reads "latfit 1.1.0"
+  SuNotation notation;          // of the cell's, the zero's and the wavelength's s.u.s
+};
+
+void append_html_report(std::string& out, const Problem& problem, const Solution& solution,
+                        const PageAnalysis& analysis, const PageContext& context);
+
+std::string html_report(const Problem& problem, const Solution& solution,
+                        const PageAnalysis& analysis, const PageContext& context);
+
+// The page's two plots, for a solution that reached the observation table: Δ2θ against 2θ
+// with ±σ(2θ) bars and a zero line, and the leverage against 2θ with the 2p/n line. A point
+// per row of the table; the flagged reflections are highlighted (`diagnostics` may be null).
+svg::Plot residual_plot(const Solution& solution, const analysis::Diagnostics* diagnostics);
+svg::Plot leverage_plot(const Solution& solution, const analysis::Diagnostics& diagnostics);
+
+}  // namespace latfit::exporting

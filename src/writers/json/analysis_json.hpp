@@ -1,0 +1,29 @@
+// The diagnostics, the figures of merit and the data warnings as members of the JSON document.
+// Numbers that are not finite are null.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "analysis/diagnostics.hpp"
+#include "analysis/figures_of_merit.hpp"
+#include "json/json_text.hpp"
+#include "lattice/data_warnings.hpp"
+
+namespace latfit::exporting {
+
+// Per reflection, in card order: leverage, standardized residual, Rstudent, Cook's
+// distance, the deletion shifts by cell parameter, and the flags with their reasons.
+nlohmann::ordered_json diagnostics_json(const analysis::Diagnostics& diagnostics);
+nlohmann::ordered_json figures_of_merit_json(const analysis::FiguresOfMerit& figures);
+nlohmann::ordered_json warnings_json(const std::vector<DataWarning>& warnings);
+
+// The same two members written straight, to the same text as JsonWriter::value of the above:
+// a table of 200 reflections built as library values first costs some milliseconds.
+void write_diagnostics(JsonWriter& w, const analysis::Diagnostics& diagnostics);
+void write_figures_of_merit(JsonWriter& w, const analysis::FiguresOfMerit& figures);
+
+// The reflections flagged, by either cut-off.
+int flagged_count(const analysis::Diagnostics& diagnostics);
+
+}  // namespace latfit::exporting

@@ -1,0 +1,151 @@
+#include "series/series_table.hpp"
+
+#include <algorithm>  // for find
+#include <charconv>   // for to_chars
+#include <cmath>      // for isfinite
+#include <vector>
+
+#include "lattice/crystal_system.hpp"
+
+namespace latfit::exporting {
+
+namespace {
+
+template <typename Real>
+std::string shortest(Real x) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+}
+
+bool has_su(float su, const Solution& solution) {
+  return std::isfinite(su) && su > 0.0f && solution.table.fit.degrees_of_freedom > 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A plain loop: find_first_of looks each byte up in the set by a call of its own.
+bool needs_quotes(std::string_view text) {
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+void append_csv_field(std::string& line, std::string_view text) {
+  if (!needs_quotes(text)) {
+    line.append(text);
+    return;
+  }
+  line += '"';
+  for (const char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view text) {
+  std::string field;
+  append_csv_field(field, text);
+  return field;
+}
+
+std::string csv_line(std::span<const std::string> fields) {
+  // Each field appended in place: a row is some thirty of them, and it is made for every row.
+  std::size_t size = 2 + fields.size();
+  for (const std::string& field : fields) size += field.size();
+  std::string line;
+  line.reserve(size);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    append_csv_field(line, fields[i]);
+  }
+  line += "\r\n";
+  return line;
+}
+
+std::string full_digits(double x) {
+  return shortest(x);
+}
+
+std::size_t series_value_column(analysis::CellParameter parameter) {
+  return 4 + 2 * static_cast<std::size_t>(parameter);
+}
+
+std::size_t series_result_count(std::span<const std::string> header) {
+  const bool diagnostics = !header.empty() && header.back() == kSeriesDiagnosticColumns.back();
+  return kSeriesResultColumns.size() + (diagnostics ? kSeriesDiagnosticColumns.size() : 0);
+}
+
+bool is_series_column(std::string_view name, bool diagnostics) {
+  if (diagnostics && std::find(kSeriesDiagnosticColumns.begin(), kSeriesDiagnosticColumns.end(),
+                               name) != kSeriesDiagnosticColumns.end())
+    return true;
+  return name == kRowColumn || std::find(kSeriesResultColumns.begin(), kSeriesResultColumns.end(),
+                                         name) != kSeriesResultColumns.end();
+}
+
+std::string series_table_header(std::span<const std::string> manifest_columns, bool diagnostics) {
+  std::vector<std::string> names{std::string(kRowColumn)};
+  names.insert(names.end(), manifest_columns.begin(), manifest_columns.end());
+  for (const std::string_view column : kSeriesResultColumns) names.emplace_back(column);
+  if (diagnostics)
+    for (const std::string_view column : kSeriesDiagnosticColumns) names.emplace_back(column);
+  return csv_line(names);
+}
+
+std::string series_table_row(std::size_t row, std::span<const std::string> manifest_fields,
+                             const SeriesOutcome& outcome) {
+  std::vector<std::string> fields{std::to_string(row)};
+  fields.insert(fields.end(), manifest_fields.begin(), manifest_fields.end());
+  const std::size_t results = fields.size();
+  fields.resize(results + kSeriesResultColumns.size() +
+                (outcome.diagnostic_columns ? kSeriesDiagnosticColumns.size() : 0));
+  std::string* result = fields.data() + results;
+  result[0] = std::to_string(outcome.status);
+  result[1] = std::string(outcome.reason);
+  if (outcome.problem != nullptr) {
+    if (const CrystalSystem* system = crystal_system(outcome.problem->settings.ISYM)) {
+      result[2] = std::string(system->lower_name);
+      result[3] = std::to_string(outcome.problem->reflection_count);
+    }
+  }
+  if (outcome.cell != nullptr && outcome.solution != nullptr && outcome.problem != nullptr) {
+    const Problem& problem = *outcome.problem;
+    const Solution& solution = *outcome.solution;
+    for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
+      const analysis::CellValue& v = outcome.cell->direct.parameter[p];
+      const std::size_t at = series_value_column(analysis::CellParameter{p});
+      result[at] = full_digits(v.value);
+      if (v.constraint != analysis::Constraint::fixed && v.su) result[at + 1] = full_digits(*v.su);
+    }
+    const std::int32_t ICORR = problem.settings.ICORR;
+    const float sigma = solution.correction.correction_sigma;
+    // The zero the run used: refined, or as the control card sets it.
+    result[18] = shortest(ICORR > 0 ? solution.refinement.zero_shift : problem.settings.zero_shift);
+    if (ICORR > 0 && has_su(sigma, solution)) result[19] = shortest(sigma);
+    if (ICORR < 0) {
+      result[20] = shortest(solution.refinement.correction);
+      if (has_su(sigma, solution)) result[21] = shortest(sigma);
+    }
+    result[22] = shortest(solution.table.fit.error_of_fit);
+    if (outcome.diagnostic_columns) {
+      if (outcome.figures != nullptr && outcome.figures->de_wolff &&
+          std::isfinite(outcome.figures->de_wolff->value))
+        result[23] = full_digits(outcome.figures->de_wolff->value);
+      if (outcome.diagnostics != nullptr &&
+          outcome.diagnostics->status == analysis::DiagnosticsStatus::ok) {
+        int flagged = 0;
+        for (const auto& r : outcome.diagnostics->reflections)
+          if (r.high_leverage || r.large_residual) ++flagged;
+        result[24] = std::to_string(flagged);
+      }
+    }
+  }
+  return csv_line(fields);
+}
+
+}  // namespace latfit::exporting
