@@ -13,8 +13,8 @@
 namespace {
 
 struct Solved {
-  latfit::DataFileReading reading;
-  latfit::Solution solution;
+  latfit::lattice::DataFileReading reading;
+  latfit::lattice::Solution solution;
 };
 
 const Solved& triclinic() {
@@ -22,8 +22,8 @@ const Solved& triclinic() {
     const std::string text = latfit::bench::read_bench_file("TRICLINIC.KVI");
     latfit::records::TextSource in(text);
     latfit::records::LineReader lines("TRICLINIC.KVI", in);
-    Solved s{latfit::read_data_file(lines), {}};
-    s.solution = latfit::solve(s.reading.problem);
+    Solved s{latfit::lattice::read_data_file(lines), {}};
+    s.solution = latfit::lattice::solve(s.reading.problem);
     return s;
   }();
   return solved;
@@ -52,12 +52,12 @@ BENCHMARK(BM_CellUncertainty)->Unit(benchmark::kMicrosecond);
 void BM_CifAndJson(benchmark::State& state) {
   const Solved& s = triclinic();
   const auto u = latfit::analysis::cell_uncertainty(s.reading.problem, s.solution);
-  const latfit::exporting::ExportInput input{"TRICLINIC", "TRICLINIC.KVI", s.reading.problem,
-                                             s.solution, u};
+  const latfit::notation::ExportInput input{"TRICLINIC", "TRICLINIC.KVI", s.reading.problem,
+                                            s.solution, u};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string cif = latfit::exporting::cif_document(input);
-    const std::string json = latfit::exporting::json_document(input);
+    const std::string cif = latfit::cif::cif_document(input);
+    const std::string json = latfit::json::json_document(input);
     bytes = cif.size() + json.size();
     benchmark::DoNotOptimize(bytes);
   }
@@ -72,15 +72,15 @@ void BM_CifAndJsonAsCommandLine(benchmark::State& state) {
   const auto u = latfit::analysis::cell_uncertainty(s.reading.problem, s.solution);
   const auto d = latfit::analysis::diagnose(s.reading.problem, s.solution);
   const auto f = latfit::analysis::figures_of_merit(s.reading.problem, s.solution, d);
-  const latfit::exporting::ExportInput input{"TRICLINIC", "TRICLINIC.KVI", s.reading.problem,
-                                             s.solution, u};
-  latfit::exporting::JsonExtras extras;
+  const latfit::notation::ExportInput input{"TRICLINIC", "TRICLINIC.KVI", s.reading.problem,
+                                            s.solution, u};
+  latfit::json::JsonExtras extras;
   extras.diagnostic_values = &d;
   extras.figures_of_merit_values = &f;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string cif = latfit::exporting::cif_document(input);
-    const std::string json = latfit::exporting::json_document(input, extras);
+    const std::string cif = latfit::cif::cif_document(input);
+    const std::string json = latfit::json::json_document(input, extras);
     bytes = cif.size() + json.size();
     benchmark::DoNotOptimize(bytes);
   }

@@ -46,7 +46,7 @@ void BM_ReadDataFile(benchmark::State& state) {
   for (auto _ : state) {
     latfit::records::TextSource in(text);
     latfit::records::LineReader lines("BENCH.KVI", in);
-    const latfit::DataFileReading reading = latfit::read_data_file(lines);
+    const latfit::lattice::DataFileReading reading = latfit::lattice::read_data_file(lines);
     benchmark::DoNotOptimize(reading.problem.reflection_count);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

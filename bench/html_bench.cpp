@@ -15,29 +15,28 @@
 namespace {
 
 struct Solved {
-  latfit::Problem problem;
-  latfit::Solution solution;
+  latfit::lattice::Problem problem;
+  latfit::lattice::Solution solution;
 };
 
 Solved solved_triclinic() {
   const std::string text = latfit::bench::read_bench_file("TRICLINIC.KVI");
   latfit::records::TextSource in(text);
   latfit::records::LineReader lines("TRICLINIC.KVI", in);
-  const latfit::DataFileReading reading = latfit::read_data_file(lines);
-  return {reading.problem, latfit::solve(reading.problem)};
+  const latfit::lattice::DataFileReading reading = latfit::lattice::read_data_file(lines);
+  return {reading.problem, latfit::lattice::solve(reading.problem)};
 }
 
 void BM_HtmlPage(benchmark::State& state) {
   const Solved s = solved_triclinic();
-  const auto analysis = latfit::exporting::analyse_for_page(s.problem, s.solution);
-  latfit::exporting::PageContext context;
+  const auto analysis = latfit::html::analyse_for_page(s.problem, s.solution);
+  latfit::html::PageContext context;
   context.input_name = "TRICLINIC.KVI";
   context.date = "2026-01-01";
   context.version = "1.1.0";
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string page =
-        latfit::exporting::html_report(s.problem, s.solution, analysis, context);
+    const std::string page = latfit::html::html_report(s.problem, s.solution, analysis, context);
     bytes += page.size();
     benchmark::DoNotOptimize(page.data());
   }
@@ -53,7 +52,7 @@ BENCHMARK(BM_HtmlPage)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", 
 void BM_HtmlPageAnalysis(benchmark::State& state) {
   const Solved s = solved_triclinic();
   for (auto _ : state) {
-    const auto analysis = latfit::exporting::analyse_for_page(s.problem, s.solution);
+    const auto analysis = latfit::html::analyse_for_page(s.problem, s.solution);
     benchmark::DoNotOptimize(analysis.diagnostics->reflections.data());
   }
 }

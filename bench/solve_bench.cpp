@@ -12,10 +12,10 @@ void BM_Solve(benchmark::State& state) {
   const std::string text = latfit::bench::read_bench_file("TRICLINIC.KVI");
   latfit::records::TextSource in(text);
   latfit::records::LineReader lines("TRICLINIC.KVI", in);
-  const latfit::DataFileReading reading = latfit::read_data_file(lines);
+  const latfit::lattice::DataFileReading reading = latfit::lattice::read_data_file(lines);
   for (auto _ : state) {
-    const latfit::Solution solution = latfit::solve(reading.problem);
-    if (solution.stop != latfit::Stop::none) {
+    const latfit::lattice::Solution solution = latfit::lattice::solve(reading.problem);
+    if (solution.stop != latfit::lattice::Stop::none) {
       state.SkipWithError("the problem did not solve");
       break;
     }

@@ -11,14 +11,14 @@
 namespace {
 
 void BM_WholeRun(benchmark::State& state) {
-  latfit::MemoryFiles files;
+  latfit::driver::MemoryFiles files;
   files.contents["darvelo.mem"] = latfit::bench::read_bench_file("darvelo.mem");
   files.contents["TRICLINIC.KVI"] = latfit::bench::read_bench_file("TRICLINIC.KVI");
   std::size_t report_bytes = 0;
   for (auto _ : state) {
     latfit::console::StringOutput standard_error;
-    latfit::RunScreen screen(standard_error, nullptr);
-    if (latfit::run_latfit(files, screen) != latfit::kNormalEnd) {
+    latfit::driver::RunScreen screen(standard_error, nullptr);
+    if (latfit::driver::run_latfit(files, screen) != latfit::driver::kNormalEnd) {
       state.SkipWithError("the run did not end normally");
       break;
     }

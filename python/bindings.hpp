@@ -22,7 +22,7 @@ struct ModuleTypes {
 const ModuleTypes& module_types();
 
 // Python sees a Problem as immutable; Results share it.
-using ProblemHandle = std::shared_ptr<Problem>;
+using ProblemHandle = std::shared_ptr<lattice::Problem>;
 
 void bind_problem(py::module_& m);
 void bind_result(py::module_& m);

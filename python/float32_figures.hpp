@@ -11,7 +11,7 @@ namespace latfit::python {
 
 struct Float32Figures {
   std::shared_ptr<const Solved> solved;
-  const Solution& s() const { return solved->solution; }
+  const lattice::Solution& s() const { return solved->solution; }
 };
 
 void bind_float32_figures(pybind11::module_& m);

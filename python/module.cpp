@@ -28,15 +28,15 @@ ModuleTypes* types = nullptr;
 // layer's message) when a field cannot be read or the file ends too early. `name` is the
 // file's name in the message.
 py::tuple read_data(const py::bytes& data, const std::string& name) {
-  auto reading = std::make_unique<DataFileReading>();
+  auto reading = std::make_unique<lattice::DataFileReading>();
   ProblemSource source{name, {}};
   {
-    const auto log = std::make_unique<CardLog>();
+    const auto log = std::make_unique<lattice::CardLog>();
     records::TextSource bytes{std::string_view(data)};
     records::LineReader lines(name, bytes);
-    *reading = read_data_file(lines, *log);
-    if (reading->stage == ReadStage::reflections)
-      source.warnings = data_warnings(reading->problem, *log);
+    *reading = lattice::read_data_file(lines, *log);
+    if (reading->stage == lattice::ReadStage::reflections)
+      source.warnings = lattice::data_warnings(reading->problem, *log);
   }
   if (reading->failure) return py::make_tuple(py::none(), *reading->failure);
   return py::make_tuple(problem_with_source(reading->problem, std::move(source)), py::none());
@@ -52,9 +52,9 @@ ResultObject solve_one(const ProblemHandle& problem) {
 }
 
 py::list solve_on_threads(const py::iterable& problems, unsigned threads) {
-  std::vector<std::shared_ptr<const Problem>> given;
+  std::vector<std::shared_ptr<const lattice::Problem>> given;
   for (const py::handle p : problems) {
-    if (!py::isinstance<Problem>(p))
+    if (!py::isinstance<lattice::Problem>(p))
       throw py::type_error("solve_many takes latfit.Problem objects, not " +
                            py::repr(p).cast<std::string>());
     given.push_back(p.cast<ProblemHandle>());

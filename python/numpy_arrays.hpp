@@ -32,7 +32,7 @@ py::array_t<float> floats(const std::array<float, N>& values) {
   return floats(values.data(), {static_cast<py::ssize_t>(N)});
 }
 template <std::size_t R, std::size_t C>
-py::array_t<float> floats(const Matrix<R, C>& m) {
+py::array_t<float> floats(const numeric::Matrix<R, C>& m) {
   return floats(m.values.data(), {static_cast<py::ssize_t>(R), static_cast<py::ssize_t>(C)});
 }
 

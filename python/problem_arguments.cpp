@@ -71,7 +71,7 @@ std::int32_t system_code(py::handle system) {
     for (char& c : name)
       c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (std::int32_t ISYM = 1; ISYM <= 9; ++ISYM)
-      if (crystal_system(ISYM)->lower_name == name) return ISYM;
+      if (lattice::crystal_system(ISYM)->lower_name == name) return ISYM;
   } else if (const auto code = whole_number(system)) {
     if (*code >= 1 && *code <= 9) return static_cast<std::int32_t>(*code);
   } else if (PyBool_Check(system.ptr()) || !PyIndex_Check(system.ptr())) {
@@ -80,7 +80,8 @@ std::int32_t system_code(py::handle system) {
   }
   std::string names;
   for (std::int32_t ISYM = 1; ISYM <= 9; ++ISYM)
-    names += std::string(ISYM == 1 ? "" : ", ") + std::string(crystal_system(ISYM)->lower_name);
+    names +=
+        std::string(ISYM == 1 ? "" : ", ") + std::string(lattice::crystal_system(ISYM)->lower_name);
   throw py::value_error("unknown crystal system " + py::repr(system).cast<std::string>() +
                         ": one of " + names + ", or ISYM 1 to 9");
 }

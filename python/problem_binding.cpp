@@ -23,7 +23,7 @@ namespace {
 using namespace pybind11::literals;
 
 // The title's 80 bytes as text, blanks at the right dropped.
-std::string title_text(const Problem& problem) {
+std::string title_text(const lattice::Problem& problem) {
   std::string_view title(problem.title.data(), problem.title.size());
   while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
   return py::bytes(title.data(), title.size())
@@ -60,7 +60,7 @@ ProblemHandle make_problem(const py::object& h, const py::object& k, const py::o
   if (!sigma.is_none()) cs = column_of(sigma, "sigma", n);
   if (!wavelengths.is_none()) cw = column_of(wavelengths, "wavelengths", n);
 
-  Settings settings;
+  lattice::Settings settings;
   settings.ISYM = system_code(system);
   settings.ICORR = correction_code(correction, cycles);
   settings.wavelength = single(wavelength, "wavelength");
@@ -81,10 +81,10 @@ ProblemHandle make_problem(const py::object& h, const py::object& k, const py::o
     warn(std::to_string(built.without_angle.size()) +
          " reflection(s) with two_theta <= 0 left out, as a card without an angle is (at " +
          list_of(built.without_angle) + ")");
-  if (built.problem.cards_with_angle > kReflectionCapacity)
-    warn("only the first " + std::to_string(kReflectionCapacity) + " of " +
+  if (built.problem.cards_with_angle > lattice::kReflectionCapacity)
+    warn("only the first " + std::to_string(lattice::kReflectionCapacity) + " of " +
          std::to_string(built.problem.cards_with_angle) + " reflections are used");
-  return std::make_shared<Problem>(built.problem);
+  return std::make_shared<lattice::Problem>(built.problem);
 }
 
 std::string shortest(float x) {
@@ -94,10 +94,10 @@ std::string shortest(float x) {
 
 // One column of the reflections, copied: the Problem stays as it is.
 template <class Member>
-py::array_t<float> reflection_column(const Problem& p, Member member) {
+py::array_t<float> reflection_column(const lattice::Problem& p, Member member) {
   py::array_t<float> out(p.reflection_count);
   float* data = out.mutable_data();
-  for (const Reflection& r : p.reflections()) *data++ = member(r);
+  for (const lattice::Reflection& r : p.reflections()) *data++ = member(r);
   return out;
 }
 
@@ -105,8 +105,8 @@ const char* correction_name(std::int32_t ICORR) {
   return ICORR < 0 ? "q" : ICORR > 0 ? "zero" : nullptr;
 }
 
-std::string problem_repr(const Problem& p) {
-  const CrystalSystem* system = crystal_system(p.settings.ISYM);
+std::string problem_repr(const lattice::Problem& p) {
+  const lattice::CrystalSystem* system = lattice::crystal_system(p.settings.ISYM);
   std::string text =
       "<latfit.Problem " + py::repr(py::str(title_text(p))).cast<std::string>() + " ";
   text += system ? std::string(system->lower_name) : "ISYM " + std::to_string(p.settings.ISYM);
@@ -144,7 +144,7 @@ columns of different lengths, a value that is not finite, an unknown crystal sys
 }  // namespace
 
 void bind_problem(py::module_& m) {
-  py::class_<Problem, ProblemHandle> cls(m, "Problem", kProblemDoc);
+  py::class_<lattice::Problem, ProblemHandle> cls(m, "Problem", kProblemDoc);
   // Before the methods, whose signatures name the class.
   cls.attr("__module__") = "latfit";
   cls.def(py::init(&make_problem), "h"_a, "k"_a, "l"_a, "two_theta"_a, py::kw_only(), "system"_a,
@@ -155,68 +155,75 @@ void bind_problem(py::module_& m) {
   cls.def_property_readonly("title", &title_text, "The title card, blanks at the right dropped.");
   cls.def_property_readonly(
       "system",
-      [](const Problem& p) -> py::object {
-        const CrystalSystem* system = crystal_system(p.settings.ISYM);
+      [](const lattice::Problem& p) -> py::object {
+        const lattice::CrystalSystem* system = lattice::crystal_system(p.settings.ISYM);
         return system ? py::str(std::string(system->lower_name)) : py::object(py::none());
       },
       "The crystal system's name, or None for an ISYM that names none (read from a file).");
   cls.def_property_readonly(
-      "isym", [](const Problem& p) { return p.settings.ISYM; }, "The control card's ISYM.");
+      "isym", [](const lattice::Problem& p) { return p.settings.ISYM; },
+      "The control card's ISYM.");
   cls.def_property_readonly(
-      "icorr", [](const Problem& p) { return p.settings.ICORR; }, "The control card's ICORR.");
+      "icorr", [](const lattice::Problem& p) { return p.settings.ICORR; },
+      "The control card's ICORR.");
   cls.def_property_readonly(
       "correction",
-      [](const Problem& p) -> py::object {
+      [](const lattice::Problem& p) -> py::object {
         const char* name = correction_name(p.settings.ICORR);
         return name ? py::str(name) : py::object(py::none());
       },
       "'zero', 'q' or None: what is refined besides the tensor.");
   cls.def_property_readonly(
       "cycles",
-      [](const Problem& p) -> py::object {
+      [](const lattice::Problem& p) -> py::object {
         return p.settings.ICORR > 0 ? py::int_(p.settings.ICORR) : py::object(py::none());
       },
       "The most cycles of the zero's refinement, or None.");
-  cls.def_property_readonly(
-      "wavelength", [](const Problem& p) { return static_cast<double>(p.settings.wavelength); });
-  cls.def_property_readonly("wavelength_sigma", [](const Problem& p) {
+  cls.def_property_readonly("wavelength", [](const lattice::Problem& p) {
+    return static_cast<double>(p.settings.wavelength);
+  });
+  cls.def_property_readonly("wavelength_sigma", [](const lattice::Problem& p) {
     return static_cast<double>(p.settings.wavelength_sigma);
   });
   cls.def_property_readonly(
-      "zero", [](const Problem& p) { return static_cast<double>(p.settings.zero_shift); },
+      "zero", [](const lattice::Problem& p) { return static_cast<double>(p.settings.zero_shift); },
       "The starting 2-theta zero, degrees.");
   cls.def_property_readonly(
-      "cards_with_angle", [](const Problem& p) { return p.cards_with_angle; },
+      "cards_with_angle", [](const lattice::Problem& p) { return p.cards_with_angle; },
       "Reflections with a positive 2-theta, those beyond the 200 used included.");
-  cls.def("__len__", [](const Problem& p) { return p.reflection_count; });
+  cls.def("__len__", [](const lattice::Problem& p) { return p.reflection_count; });
 
   const auto column = [&](const char* name, auto member, const char* doc) {
     cls.def_property_readonly(
-        name, [member](const Problem& p) { return reflection_column(p, member); }, doc);
+        name, [member](const lattice::Problem& p) { return reflection_column(p, member); }, doc);
   };
   column(
-      "h", [](const Reflection& r) { return r.hkl[0]; }, "h of each reflection used (float32).");
+      "h", [](const lattice::Reflection& r) { return r.hkl[0]; },
+      "h of each reflection used (float32).");
   column(
-      "k", [](const Reflection& r) { return r.hkl[1]; }, "k of each reflection used (float32).");
+      "k", [](const lattice::Reflection& r) { return r.hkl[1]; },
+      "k of each reflection used (float32).");
   column(
-      "l", [](const Reflection& r) { return r.hkl[2]; }, "l of each reflection used (float32).");
+      "l", [](const lattice::Reflection& r) { return r.hkl[2]; },
+      "l of each reflection used (float32).");
   column(
-      "two_theta", [](const Reflection& r) { return r.two_theta_obs; },
+      "two_theta", [](const lattice::Reflection& r) { return r.two_theta_obs; },
       "The observed 2-theta of each reflection used, degrees (float32).");
   column(
-      "sigma", [](const Reflection& r) { return r.sigma_two_theta; },
+      "sigma", [](const lattice::Reflection& r) { return r.sigma_two_theta; },
       "The e.s.d. of each 2-theta, degrees (float32).");
   column(
-      "q_factor", [](const Reflection& r) { return r.q_factor; },
+      "q_factor", [](const lattice::Reflection& r) { return r.q_factor; },
       "4 / lambda**2 of each reflection's wavelength (float32).");
 
   cls.def(
       "__eq__",
-      [](const Problem& a, const Problem& b) {
+      [](const lattice::Problem& a, const lattice::Problem& b) {
         return &a == &b || problem_state(a) == problem_state(b);
       },
       py::is_operator());
-  cls.def("__hash__", [](const Problem& p) { return py::hash(py::bytes(problem_state(p))); });
+  cls.def("__hash__",
+          [](const lattice::Problem& p) { return py::hash(py::bytes(problem_state(p))); });
   cls.def("__repr__", &problem_repr);
   // A Problem read from a file keeps its path and warnings through a pickle.
   cls.def(py::pickle(
@@ -225,7 +232,7 @@ void bind_problem(py::module_& m) {
         const ProblemSource* source = source_of(p);
         if (source == nullptr) return values;
         py::list warnings;
-        for (const DataWarning& w : source->warnings)
+        for (const lattice::DataWarning& w : source->warnings)
           warnings.append(
               py::make_tuple(static_cast<int>(w.kind), w.line, w.value, w.count, w.other_line));
         return py::make_tuple(values, source->path, warnings);
@@ -233,14 +240,14 @@ void bind_problem(py::module_& m) {
       [](const py::object& state) {
         try {
           if (py::isinstance<py::bytes>(state))
-            return std::make_shared<Problem>(
+            return std::make_shared<lattice::Problem>(
                 problem_from_state(std::string_view(state.cast<py::bytes>())));
           const auto parts = state.cast<py::tuple>();
           if (parts.size() != 3) throw py::value_error("not the state of a latfit.Problem");
           ProblemSource source{parts[1].cast<std::string>(), {}};
           for (const py::handle w : parts[2].cast<py::list>()) {
             const auto t = w.cast<py::tuple>();
-            source.warnings.push_back({static_cast<DataWarningKind>(t[0].cast<int>()),
+            source.warnings.push_back({static_cast<lattice::DataWarningKind>(t[0].cast<int>()),
                                        t[1].cast<std::int64_t>(), t[2].cast<float>(),
                                        t[3].cast<std::int64_t>(), t[4].cast<std::int64_t>()});
           }

@@ -33,7 +33,7 @@ void check_column(std::span<const float> column, std::size_t length, const char*
 }
 
 // The title card's 80 columns, blank beyond the text as the card reader leaves them.
-void set_title(Problem& problem, std::string_view title) {
+void set_title(lattice::Problem& problem, std::string_view title) {
   if (title.size() > problem.title.size())
     fail("the title has " + std::to_string(title.size()) + " bytes, a card " +
          std::to_string(problem.title.size()));
@@ -46,9 +46,9 @@ void set_title(Problem& problem, std::string_view title) {
 
 }  // namespace
 
-ProblemFromColumns problem_from_columns(std::string_view title, const Settings& settings,
+ProblemFromColumns problem_from_columns(std::string_view title, const lattice::Settings& settings,
                                         const ReflectionColumns& columns) {
-  if (crystal_system(settings.ISYM) == nullptr)
+  if (lattice::crystal_system(settings.ISYM) == nullptr)
     fail("ISYM " + std::to_string(settings.ISYM) + " is not a crystal system (1 to 9)");
   check_finite(settings.wavelength, "the wavelength");
   check_finite(settings.wavelength_sigma, "the wavelength's e.s.d.");
@@ -62,7 +62,7 @@ ProblemFromColumns problem_from_columns(std::string_view title, const Settings& 
   if (!columns.wavelength.empty()) check_column(columns.wavelength, n, "wavelengths");
 
   ProblemFromColumns out;
-  Problem& problem = out.problem;
+  lattice::Problem& problem = out.problem;
   set_title(problem, title);
   problem.settings = settings;
   const float control_q_factor = problem.q_factor();
@@ -75,8 +75,8 @@ ProblemFromColumns problem_from_columns(std::string_view title, const Settings& 
     }
     if (problem.cards_with_angle < std::numeric_limits<std::int32_t>::max())
       ++problem.cards_with_angle;
-    if (problem.cards_with_angle > kReflectionCapacity) continue;
-    Reflection& r =
+    if (problem.cards_with_angle > lattice::kReflectionCapacity) continue;
+    lattice::Reflection& r =
         problem.reflection_storage[static_cast<std::size_t>(problem.reflection_count++)];
     r.hkl = {columns.h[i], columns.k[i], columns.l[i]};
     r.two_theta_obs = two_theta;

@@ -23,13 +23,13 @@ struct ReflectionColumns {
 };
 
 struct ProblemFromColumns {
-  Problem problem;
+  lattice::Problem problem;
   // Positions in the columns of the reflections left out for their 2θ.
   std::vector<std::size_t> without_angle;
 };
 
 // `settings.ISYM` must name a crystal system; `title` is at most one card of bytes.
-ProblemFromColumns problem_from_columns(std::string_view title, const Settings& settings,
+ProblemFromColumns problem_from_columns(std::string_view title, const lattice::Settings& settings,
                                         const ReflectionColumns& columns);
 
 }  // namespace latfit::python

@@ -8,16 +8,18 @@ namespace {
 
 struct SourceDeleter {
   ProblemSource source;
-  void operator()(Problem* problem) const { delete problem; }
+  void operator()(lattice::Problem* problem) const { delete problem; }
 };
 
 }  // namespace
 
-std::shared_ptr<Problem> problem_with_source(const Problem& problem, ProblemSource source) {
-  return std::shared_ptr<Problem>(new Problem(problem), SourceDeleter{std::move(source)});
+std::shared_ptr<lattice::Problem> problem_with_source(const lattice::Problem& problem,
+                                                      ProblemSource source) {
+  return std::shared_ptr<lattice::Problem>(new lattice::Problem(problem),
+                                           SourceDeleter{std::move(source)});
 }
 
-const ProblemSource* source_of(const std::shared_ptr<const Problem>& problem) {
+const ProblemSource* source_of(const std::shared_ptr<const lattice::Problem>& problem) {
   const auto* deleter = std::get_deleter<SourceDeleter>(problem);
   return deleter == nullptr ? nullptr : &deleter->source;
 }

@@ -17,13 +17,14 @@ namespace latfit::python {
 
 struct ProblemSource {
   std::string path;  // as given to read_kvi
-  std::vector<DataWarning> warnings;
+  std::vector<lattice::DataWarning> warnings;
 };
 
-std::shared_ptr<Problem> problem_with_source(const Problem& problem, ProblemSource source);
+std::shared_ptr<lattice::Problem> problem_with_source(const lattice::Problem& problem,
+                                                      ProblemSource source);
 
 // Null for a Problem without one.
-const ProblemSource* source_of(const std::shared_ptr<const Problem>& problem);
+const ProblemSource* source_of(const std::shared_ptr<const lattice::Problem>& problem);
 
 // The problem's name in its files: the data file's name without its folder and its .KVI (or
 // other extension), "latfit" without a source.

@@ -13,10 +13,10 @@
 #include "analysis/cell_uncertainty.hpp"
 #include "analysis/solution_analysis.hpp"
 #include "bindings.hpp"
-#include "notation/su_notation.hpp"
 #include "float32_figures.hpp"
 #include "lattice/crystal_system.hpp"
 #include "listing/note_lines.hpp"
+#include "notation/su_notation.hpp"
 #include "numpy_arrays.hpp"
 #include "result_object.hpp"
 #include "value_state.hpp"
@@ -52,19 +52,20 @@ constexpr std::array<const char*, analysis::cell_parameter_count> kCellNames = {
     "a", "b", "c", "alpha", "beta", "gamma", "V"};
 
 std::string result_repr(const ResultObject& r) {
-  const Solution& s = r.solved->solution;
-  if (s.stop != Stop::none) return "<latfit.Result stopped: " + std::string(describe(s.stop)) + ">";
-  const CrystalSystem* system = crystal_system(r.solved->problem->settings.ISYM);
+  const lattice::Solution& s = r.solved->solution;
+  if (s.stop != lattice::Stop::none)
+    return "<latfit.Result stopped: " + std::string(lattice::describe(s.stop)) + ">";
+  const lattice::CrystalSystem* system = lattice::crystal_system(r.solved->problem->settings.ISYM);
   std::string text = "<latfit.Result " + std::string(system->lower_name);
   const analysis::CellWithUncertainty& cell = r.cells().direct;
-  const exporting::SuNotation notation{exporting::SuRule::rule_of_19, 6};
+  const notation::SuNotation notation{notation::SuRule::rule_of_19, 6};
   for (std::size_t i = 0; i < analysis::cell_parameter_count; ++i) {
     const analysis::CellValue& v = cell.parameter[i];
     if (v.constraint != analysis::Constraint::free) continue;
     text += " " + std::string(kCellNames[i]) + "=" +
-            exporting::format_with_su(v.value, v.su.value_or(0.0), notation);
+            notation::format_with_su(v.value, v.su.value_or(0.0), notation);
   }
-  const FitStatistics& fit = s.table.fit;
+  const lattice::FitStatistics& fit = s.table.fit;
   char error_of_fit[32];
   std::snprintf(error_of_fit, sizeof error_of_fit, "%.3g", static_cast<double>(fit.error_of_fit));
   const std::int32_t dof = fit.degrees_of_freedom;
@@ -81,8 +82,8 @@ its s.u.s are propagated in double from them, as float64 and Python floats.)";
 
 }  // namespace
 
-bool refinement_ended(const Solution& s) {
-  return s.stop == Stop::none || s.stop == Stop::singular_reciprocal_tensor;
+bool refinement_ended(const lattice::Solution& s) {
+  return s.stop == lattice::Stop::none || s.stop == lattice::Stop::singular_reciprocal_tensor;
 }
 
 const analysis::CellUncertainty& ResultObject::cells() const {
@@ -101,17 +102,17 @@ void bind_result(py::module_& m) {
   // Before the methods, whose signatures name the class.
   cls.attr("__module__") = "latfit";
   cls.def_property_readonly("problem", [](const ResultObject& r) {
-    return std::const_pointer_cast<Problem>(r.solved->problem);
+    return std::const_pointer_cast<lattice::Problem>(r.solved->problem);
   });
   cls.def_property_readonly(
-      "status", [](const ResultObject& r) { return succeeded(r.solution()) ? 0 : 1; },
+      "status", [](const ResultObject& r) { return lattice::succeeded(r.solution()) ? 0 : 1; },
       "The program's exit status for this problem: 0 normal end, 1 stopped or no valid cell.");
   cls.def_property_readonly(
       "stop",
       [](const ResultObject& r) -> py::object {
-        const Solution& s = r.solution();
-        if (s.stop != Stop::none) return py::str(std::string(describe(s.stop)));
-        if (s.invalid_cell) return py::str(describe(*s.invalid_cell));
+        const lattice::Solution& s = r.solution();
+        if (s.stop != lattice::Stop::none) return py::str(std::string(lattice::describe(s.stop)));
+        if (s.invalid_cell) return py::str(lattice::describe(*s.invalid_cell));
         return py::none();
       },
       "Why the run stopped or gave no valid cell, or None after a normal end.");
@@ -120,7 +121,7 @@ void bind_result(py::module_& m) {
     cls.def_property_readonly(
         name,
         [direct, su](const ResultObject& r) -> py::object {
-          if (r.solution().stop != Stop::none) return py::none();
+          if (r.solution().stop != lattice::Stop::none) return py::none();
           const analysis::CellUncertainty& c = r.cells();
           return cell_tuple(direct ? c.direct : c.reciprocal, su);
         },
@@ -135,7 +136,7 @@ void bind_result(py::module_& m) {
   cls.def_property_readonly(
       "cell_covariance",
       [](const ResultObject& r) -> py::object {
-        if (r.solution().stop != Stop::none) return py::none();
+        if (r.solution().stop != lattice::Stop::none) return py::none();
         return r.cached(r.cell_covariance_, [&]() -> py::object {
           const auto& covariance = r.cells().direct.covariance;
           if (!covariance) return py::none();
@@ -170,14 +171,14 @@ void bind_result(py::module_& m) {
       "zero",
       [](const ResultObject& r) -> py::object {
         if (!refinement_ended(r.solution())) return py::none();
-        const Settings& settings = r.solved->problem->settings;
+        const lattice::Settings& settings = r.solved->problem->settings;
         const float zero =
             settings.ICORR > 0 ? r.solution().refinement.zero_shift : settings.zero_shift;
         return py::float_(static_cast<double>(zero));
       },
       "The 2-theta zero, degrees: refined, or as given.");
   const auto correction_su = [](const ResultObject& r, bool zero) -> py::object {
-    const Settings& settings = r.solved->problem->settings;
+    const lattice::Settings& settings = r.solved->problem->settings;
     if (!refinement_ended(r.solution()) || (zero ? settings.ICORR <= 0 : settings.ICORR >= 0) ||
         r.solution().table.fit.degrees_of_freedom <= 0)
       return py::none();
@@ -209,7 +210,7 @@ void bind_result(py::module_& m) {
           const auto rows = r.solution().table.rows();
           py::array_t<TableRecord> table(static_cast<py::ssize_t>(rows.size()));
           TableRecord* out = table.mutable_data();
-          for (const ObservationRow& row : rows)
+          for (const lattice::ObservationRow& row : rows)
             *out++ = {row.hkl[0],          row.hkl[1],          row.hkl[2],
                       row.two_theta_obs,   row.two_theta_true,  row.two_theta_calc,
                       row.delta_two_theta, row.sigma_two_theta, row.delta_over_sigma,
@@ -224,7 +225,7 @@ void bind_result(py::module_& m) {
       "fit",
       [](const ResultObject& r) -> py::object {
         if (!refinement_ended(r.solution())) return py::none();
-        const FitStatistics& f = r.solution().table.fit;
+        const lattice::FitStatistics& f = r.solution().table.fit;
         return module_types().fit(static_cast<double>(f.error_of_fit), f.degrees_of_freedom,
                                   static_cast<double>(f.unit_weight_variance),
                                   static_cast<double>(f.mean_delta_two_theta),
@@ -236,7 +237,7 @@ void bind_result(py::module_& m) {
       "notes",
       [](const ResultObject& r) {
         py::list notes;
-        for (const Note& note : r.solution().notes) {
+        for (const numeric::Note& note : r.solution().notes) {
           std::string line = listing::note_line(note);
           while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
           notes.append(py::str(line.substr(line.find_first_not_of(' '))));
@@ -263,7 +264,7 @@ void bind_result(py::module_& m) {
   cls.attr("__hash__") = py::none();
   cls.def(py::pickle(
       [](const ResultObject& r) {
-        return py::make_tuple(std::const_pointer_cast<Problem>(r.solved->problem),
+        return py::make_tuple(std::const_pointer_cast<lattice::Problem>(r.solved->problem),
                               py::bytes(solution_state(r.solution())));
       },
       [](const py::tuple& state) {

@@ -9,8 +9,8 @@
 
 #include "analysis/solution_analysis.hpp"
 #include "bindings.hpp"
-#include "json/analysis_json.hpp"
 #include "cif/cif_writer.hpp"
+#include "json/analysis_json.hpp"
 #include "json/json_writer.hpp"
 #include "lattice/verdict.hpp"
 #include "problem_source.hpp"
@@ -20,14 +20,14 @@ namespace latfit::python {
 
 namespace {
 
-exporting::SuRule su_rule_of(int rule) {
+notation::SuRule su_rule_of(int rule) {
   switch (rule) {
     case 9:
-      return exporting::SuRule::rule_of_9;
+      return notation::SuRule::rule_of_9;
     case 19:
-      return exporting::SuRule::rule_of_19;
+      return notation::SuRule::rule_of_19;
     case 29:
-      return exporting::SuRule::rule_of_29;
+      return notation::SuRule::rule_of_29;
     default:
       throw py::value_error("su_rule must be 9, 19 or 29, not " + std::to_string(rule));
   }
@@ -39,39 +39,40 @@ std::string_view input_file(const ProblemSource* source) {
 }
 
 std::string to_cif(const ResultObject& r, int rule) {
-  const exporting::SuRule su_rule = su_rule_of(rule);
-  const Solution& solution = r.solution();
+  const notation::SuRule su_rule = su_rule_of(rule);
+  const lattice::Solution& solution = r.solution();
   const ProblemSource* source = source_of(r.solved->problem);
   const std::string name = problem_name(source);
   const analysis::CellUncertainty none{};
-  const exporting::ExportInput input{name, input_file(source), *r.solved->problem, solution,
-                                     solution.stop == Stop::none ? r.cells() : none};
-  const exporting::CifVerdict verdict = exporting::may_write_cif(input);
+  const notation::ExportInput input{name, input_file(source), *r.solved->problem, solution,
+                                    solution.stop == lattice::Stop::none ? r.cells() : none};
+  const cif::CifVerdict verdict = cif::may_write_cif(input);
   if (!verdict.allowed) throw py::value_error("no CIF: " + verdict.reason);
   // The command line writes none without a valid cell either.
-  if (solution.invalid_cell) throw py::value_error("no CIF: " + describe(*solution.invalid_cell));
-  return exporting::cif_document(input, su_rule);
+  if (solution.invalid_cell)
+    throw py::value_error("no CIF: " + lattice::describe(*solution.invalid_cell));
+  return cif::cif_document(input, su_rule);
 }
 
 std::string to_json(const ResultObject& r) {
   const ProblemSource* source = source_of(r.solved->problem);
   const std::string name = problem_name(source);
   // As the command line: the cell and the analysis of a run that ended with a valid cell.
-  const bool ok = succeeded(r.solution());
+  const bool ok = lattice::succeeded(r.solution());
   const analysis::CellUncertainty none{};
-  const exporting::ExportInput input{name, input_file(source), *r.solved->problem, r.solution(),
-                                     ok ? r.cells() : none};
-  const nlohmann::ordered_json warnings =
-      exporting::warnings_json(source != nullptr ? source->warnings : std::vector<DataWarning>{});
+  const notation::ExportInput input{name, input_file(source), *r.solved->problem, r.solution(),
+                                    ok ? r.cells() : none};
+  const nlohmann::ordered_json warnings = json::warnings_json(
+      source != nullptr ? source->warnings : std::vector<lattice::DataWarning>{});
   nlohmann::ordered_json diagnostics, figures;
-  exporting::JsonExtras extras{&warnings, nullptr, nullptr};
+  json::JsonExtras extras{&warnings, nullptr, nullptr};
   if (ok) {
-    diagnostics = exporting::diagnostics_json(r.diagnostics());
-    figures = exporting::figures_of_merit_json(r.figures_of_merit());
+    diagnostics = json::diagnostics_json(r.diagnostics());
+    figures = json::figures_of_merit_json(r.figures_of_merit());
     extras.diagnostics = &diagnostics;
     extras.figures_of_merit = &figures;
   }
-  return exporting::json_document(input, extras);
+  return json::json_document(input, extras);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace latfit::python {
 struct ResultObject {
   explicit ResultObject(std::shared_ptr<const Solved> s) : solved(std::move(s)) {}
 
-  const Solution& solution() const { return solved->solution; }
+  const lattice::Solution& solution() const { return solved->solution; }
   // Of a run that ended normally.
   const analysis::CellUncertainty& cells() const;
   // Of a run that reached its observation table, with the command line's default limits and
@@ -41,7 +41,7 @@ struct ResultObject {
 };
 
 // Whether the run reached its observation table (a normal end or a stop after the refinement).
-bool refinement_ended(const Solution& s);
+bool refinement_ended(const lattice::Solution& s);
 
 // Result.diagnostics and Result.figures_of_merit; Result.to_cif() and Result.to_json().
 void bind_result_analysis(pybind11::class_<ResultObject>& cls);

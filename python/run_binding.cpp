@@ -22,18 +22,18 @@ namespace {
 py::tuple run_path(const std::string& argument, const std::optional<std::string>& output_dir) {
   auto files = program::problem_files(argument, output_dir);
   if (const auto* error = std::get_if<std::string>(&files)) throw py::value_error(*error);
-  const ProblemFiles& paths = std::get<ProblemFiles>(files);
-  ProblemRun run;
+  const driver::ProblemFiles& paths = std::get<driver::ProblemFiles>(files);
+  driver::ProblemRun run;
   {
     const py::gil_scoped_release unlocked;
-    DiskFiles disk;
-    run = run_problem(disk, paths, {});
+    driver::DiskFiles disk;
+    run = driver::run_problem(disk, paths, {});
   }
   py::list warnings;
-  for (const DataWarning& warning : run.warnings) {
+  for (const lattice::DataWarning& warning : run.warnings) {
     std::string line = paths.shown;
     if (warning.line != 0) line += " line " + std::to_string(warning.line);
-    warnings.append(line + ": " + describe(warning));
+    warnings.append(line + ": " + lattice::describe(warning));
   }
   return py::make_tuple(run.status, run.failure, paths.data, run.reading != nullptr,
                         run.reading != nullptr && run.reading->failure.has_value(), warnings);

@@ -9,7 +9,7 @@
 namespace latfit::python {
 
 std::vector<std::unique_ptr<const Solved>> solve_all(
-    std::span<const std::shared_ptr<const Problem>> problems, unsigned threads) {
+    std::span<const std::shared_ptr<const lattice::Problem>> problems, unsigned threads) {
   const std::size_t n = problems.size();
   std::vector<std::unique_ptr<const Solved>> solved(n);
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());

@@ -13,16 +13,16 @@ namespace latfit::python {
 
 struct Solved {
   // Solved here, the solution made in place rather than moved (it is 15 KB).
-  explicit Solved(std::shared_ptr<const Problem> p)
-      : problem(std::move(p)), solution(solve(*problem)) {}
+  explicit Solved(std::shared_ptr<const lattice::Problem> p)
+      : problem(std::move(p)), solution(lattice::solve(*problem)) {}
   // From the bytes of solution_state.
-  Solved(std::shared_ptr<const Problem> p, std::string_view solution_bytes)
+  Solved(std::shared_ptr<const lattice::Problem> p, std::string_view solution_bytes)
       : problem(std::move(p)) {
     read_solution_state(solution_bytes, solution);
   }
 
-  std::shared_ptr<const Problem> problem;
-  Solution solution;
+  std::shared_ptr<const lattice::Problem> problem;
+  lattice::Solution solution;
 };
 
 }  // namespace latfit::python

@@ -17,13 +17,15 @@ namespace {
 
 // A member added to one of these types needs its place in `members` below; the sizes catch
 // one that has none.
-static_assert(sizeof(Reflection) == 24 && sizeof(Settings) == 20 && sizeof(Problem) == 4908);
-static_assert(sizeof(ZeroCycle) == 40 && sizeof(Refinement) == 1888);
-static_assert(sizeof(ObservationRow) == 56 && sizeof(FitStatistics) == 20 &&
-              sizeof(ObservationTable) == 11232);
-static_assert(sizeof(CorrectionStatistics) == 368 && sizeof(CellParameters) == 704 &&
-              sizeof(DirectTensor) == 168 && sizeof(Note) == 32 && sizeof(Solution) == 15128 &&
-              sizeof(InvalidCell) == 24);
+static_assert(sizeof(lattice::Reflection) == 24 && sizeof(lattice::Settings) == 20 &&
+              sizeof(lattice::Problem) == 4908);
+static_assert(sizeof(lattice::ZeroCycle) == 40 && sizeof(lattice::Refinement) == 1888);
+static_assert(sizeof(lattice::ObservationRow) == 56 && sizeof(lattice::FitStatistics) == 20 &&
+              sizeof(lattice::ObservationTable) == 11232);
+static_assert(sizeof(lattice::CorrectionStatistics) == 368 &&
+              sizeof(lattice::CellParameters) == 704 && sizeof(lattice::DirectTensor) == 168 &&
+              sizeof(numeric::Note) == 32 && sizeof(lattice::Solution) == 15128 &&
+              sizeof(lattice::InvalidCell) == 24);
 
 constexpr std::string_view kProblemTag = "latfit.Problem/1";
 constexpr std::string_view kSolutionTag = "latfit.Solution/2";
@@ -35,7 +37,7 @@ struct is_std_array<std::array<T, N>> : std::true_type {};
 template <class T>
 struct is_matrix : std::false_type {};
 template <std::size_t R, std::size_t C>
-struct is_matrix<Matrix<R, C>> : std::true_type {};
+struct is_matrix<numeric::Matrix<R, C>> : std::true_type {};
 template <class T>
 struct is_vector : std::false_type {};
 template <class T>
@@ -48,10 +50,11 @@ struct is_optional<std::optional<T>> : std::true_type {};
 // The largest value of each enumeration the bytes may hold.
 template <class E>
 constexpr auto last_enumerator() {
-  if constexpr (std::is_same_v<E, Stop>) return Stop::singular_reciprocal_tensor;
-  if constexpr (std::is_same_v<E, CheckedFunction>) return CheckedFunction::arc_cosine;
-  if constexpr (std::is_same_v<E, InvalidCell::Reason>)
-    return InvalidCell::Reason::variance_not_finite;
+  if constexpr (std::is_same_v<E, lattice::Stop>) return lattice::Stop::singular_reciprocal_tensor;
+  if constexpr (std::is_same_v<E, numeric::CheckedFunction>)
+    return numeric::CheckedFunction::arc_cosine;
+  if constexpr (std::is_same_v<E, lattice::InvalidCell::Reason>)
+    return lattice::InvalidCell::Reason::variance_not_finite;
 }
 
 // A value of type T, const or not: the members below serve writing and reading alike.
@@ -202,68 +205,68 @@ class Reader : public Archive<Reader> {
   std::string_view bytes_;
 };
 
-template <class A, Of<Reflection> S>
+template <class A, Of<lattice::Reflection> S>
 void members(A& a, S& r) {
   a(r.hkl, r.two_theta_obs, r.sigma_two_theta, r.q_factor);
 }
-template <class A, Of<Settings> S>
+template <class A, Of<lattice::Settings> S>
 void members(A& a, S& s) {
   a(s.ICORR, s.ISYM, s.wavelength, s.wavelength_sigma, s.zero_shift);
 }
-template <class A, Of<Problem> S>
+template <class A, Of<lattice::Problem> S>
 void members(A& a, S& p) {
   a(p.title, p.settings, p.cards_with_angle, p.reflection_count);
   a.prefix(p.reflection_storage, p.reflection_count);
 }
 
-template <class A, Of<ZeroCycle> S>
+template <class A, Of<lattice::ZeroCycle> S>
 void members(A& a, S& c) {
   a(c.zero_step, c.zero_shift, c.correlations, c.notes_end);
 }
-template <class A, Of<Refinement> S>
+template <class A, Of<lattice::Refinement> S>
 void members(A& a, S& r) {
   a(r.stop, r.cycles, r.reciprocal_tensor, r.correction, r.inverse, r.correlations,
     r.free_parameters, r.zero_shift, r.q_obs, r.weight);
 }
-template <class A, Of<ObservationRow> S>
+template <class A, Of<lattice::ObservationRow> S>
 void members(A& a, S& r) {
   a(r.hkl, r.two_theta_obs, r.two_theta_true, r.two_theta_calc, r.delta_two_theta,
     r.sigma_two_theta, r.delta_over_sigma, r.d_obs, r.d_calc, r.q_calc, r.notes_end);
 }
-template <class A, Of<FitStatistics> S>
+template <class A, Of<lattice::FitStatistics> S>
 void members(A& a, S& f) {
   a(f.unit_weight_variance, f.degrees_of_freedom, f.error_of_fit, f.mean_delta_two_theta,
     f.mean_delta_q);
 }
-template <class A, Of<ObservationTable> S>
+template <class A, Of<lattice::ObservationTable> S>
 void members(A& a, S& t) {
   a(t.row_count);
   a.prefix(t.row_storage, t.row_count);
   a(t.fit, t.notes_end);
 }
-template <class A, Of<CorrectionStatistics> S>
+template <class A, Of<lattice::CorrectionStatistics> S>
 void members(A& a, S& c) {
   a(c.covariance, c.correction_sigma, c.notes_after_sigma, c.widened, c.wavelength_error_percent,
     c.tensor_covariance, c.notes_end);
 }
-template <class A, Of<CellParameters> S>
+template <class A, Of<lattice::CellParameters> S>
 void members(A& a, S& c) {
   a(c.tensor, c.tensor_covariance, c.tensor_sigma, c.tensor_correlation, c.cell, c.cell_sigma,
     c.covariance, c.correlation, c.notes_end);
 }
-template <class A, Of<DirectTensor> S>
+template <class A, Of<lattice::DirectTensor> S>
 void members(A& a, S& d) {
   a(d.tensor, d.covariance);
 }
-template <class A, Of<Note> S>
+template <class A, Of<numeric::Note> S>
 void members(A& a, S& n) {
   a(n.function, n.argument, n.what, n.reflection);
 }
-template <class A, Of<InvalidCell> S>
+template <class A, Of<lattice::InvalidCell> S>
 void members(A& a, S& v) {
   a(v.reason, v.quantity);
 }
-template <class A, Of<Solution> S>
+template <class A, Of<lattice::Solution> S>
 void members(A& a, S& s) {
   a(s.stop, s.refinement, s.table, s.correction, s.reciprocal_cell, s.direct_tensor, s.direct_cell,
     s.invalid_cell, s.notes);
@@ -271,27 +274,27 @@ void members(A& a, S& s) {
 
 }  // namespace
 
-std::string problem_state(const Problem& problem) {
+std::string problem_state(const lattice::Problem& problem) {
   Writer out(kProblemTag);
   out(problem);
   return out.take();
 }
 
-Problem problem_from_state(std::string_view state) {
+lattice::Problem problem_from_state(std::string_view state) {
   Reader in(state, kProblemTag);
-  Problem problem;
+  lattice::Problem problem;
   in(problem);
   in.finish();
   return problem;
 }
 
-std::string solution_state(const Solution& solution) {
+std::string solution_state(const lattice::Solution& solution) {
   Writer out(kSolutionTag);
   out(solution);
   return out.take();
 }
 
-void read_solution_state(std::string_view state, Solution& solution) {
+void read_solution_state(std::string_view state, lattice::Solution& solution) {
   Reader in(state, kSolutionTag);
   in(solution);
   in.finish();

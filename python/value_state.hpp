@@ -14,13 +14,13 @@
 
 namespace latfit::python {
 
-std::string problem_state(const Problem& problem);
+std::string problem_state(const lattice::Problem& problem);
 // Throws std::invalid_argument for bytes that no problem_state gave.
-Problem problem_from_state(std::string_view state);
+lattice::Problem problem_from_state(std::string_view state);
 
-std::string solution_state(const Solution& solution);
+std::string solution_state(const lattice::Solution& solution);
 // Into a Solution as solve leaves it (constructed in place: it is large). The notes' texts are
 // kept for the life of the process, as the run's own are static.
-void read_solution_state(std::string_view state, Solution& solution);
+void read_solution_state(std::string_view state, lattice::Solution& solution);
 
 }  // namespace latfit::python

@@ -55,15 +55,15 @@ int main(int argc, char** argv) {
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   latfit::records::TextSource source(bytes);
   latfit::records::LineReader lines(argv[1], source);
-  const latfit::DataFileReading reading = latfit::read_data_file(lines);
+  const latfit::lattice::DataFileReading reading = latfit::lattice::read_data_file(lines);
   if (reading.failure) {
     std::printf("failure %s\n", reading.failure->c_str());
     return 0;
   }
 
-  const latfit::Solution s = latfit::solve(reading.problem);
-  std::printf("status %d\n", s.stop == latfit::Stop::none ? 0 : 1);
-  std::printf("stop %s\n", std::string(latfit::describe(s.stop)).c_str());
+  const latfit::lattice::Solution s = latfit::lattice::solve(reading.problem);
+  std::printf("status %d\n", s.stop == latfit::lattice::Stop::none ? 0 : 1);
+  std::printf("stop %s\n", std::string(latfit::lattice::describe(s.stop)).c_str());
   print("reciprocal_tensor", s.refinement.reciprocal_tensor);
   print("reciprocal_tensor_sigma", s.reciprocal_cell.tensor_sigma);
   print("correction", s.refinement.correction);
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   print("unit_weight_variance", s.table.fit.unit_weight_variance);
   print("mean_delta_two_theta", s.table.fit.mean_delta_two_theta);
   print("mean_delta_q", s.table.fit.mean_delta_q);
-  for (const latfit::ObservationRow& row : s.table.rows()) {
+  for (const latfit::lattice::ObservationRow& row : s.table.rows()) {
     const std::array<float, 9> values = {
         row.two_theta_obs,   row.two_theta_true,  row.two_theta_calc,
         row.delta_two_theta, row.sigma_two_theta, row.delta_over_sigma,

@@ -41,10 +41,10 @@ void write_file(const fs::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-Problem read_problem(const std::string& name, const std::string& text) {
+lattice::Problem read_problem(const std::string& name, const std::string& text) {
   records::TextSource source(text);
   records::LineReader lines(name, source);
-  return read_data_file(lines).problem;
+  return lattice::read_data_file(lines).problem;
 }
 
 // The data file with its first line, the title card, replaced.
@@ -54,7 +54,7 @@ std::string with_title(const std::string& kvi, const std::string& title) {
 
 struct Case {
   std::string name;  // the problem name: the files are <name>.cif and <name>.json
-  Problem problem;
+  lattice::Problem problem;
   std::string title;      // the title, as the JSON should hold it
   std::string cif_title;  // and the CIF, when it differs
   bool expect_cif = true;
@@ -62,19 +62,19 @@ struct Case {
 
 nlohmann::ordered_json write_case(const Case& c, const fs::path& out_dir,
                                   const std::string& folder) {
-  const Solution solution = solve(c.problem);
+  const lattice::Solution solution = lattice::solve(c.problem);
   const analysis::CellUncertainty uncertainty = analysis::cell_uncertainty(c.problem, solution);
   const std::string file = c.name + ".KVI";
-  const exporting::ExportInput input{c.name, file, c.problem, solution, uncertainty};
+  const notation::ExportInput input{c.name, file, c.problem, solution, uncertainty};
 
   const std::string stem = folder + fs::path(c.name).filename().string();
   const fs::path base = out_dir / stem;
-  write_file(base.string() + ".json", exporting::json_document(input));
-  const exporting::CifVerdict verdict = exporting::may_write_cif(input);
-  if (verdict.allowed) write_file(base.string() + ".cif", exporting::cif_document(input));
+  write_file(base.string() + ".json", json::json_document(input));
+  const cif::CifVerdict verdict = cif::may_write_cif(input);
+  if (verdict.allowed) write_file(base.string() + ".cif", cif::cif_document(input));
   return {{"name", c.name},
           {"stem", stem},
-          {"block", exporting::cif_block_name(c.name)},
+          {"block", cif::cif_block_name(c.name)},
           {"title", c.title},
           {"cif_title", c.cif_title.empty() ? c.title : c.cif_title},
           {"expect_cif", c.expect_cif},
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       const std::string name = entry.path().stem().string();
       records::TextSource source(text);
       records::LineReader lines(name, source);
-      const DataFileReading reading = read_data_file(lines);
+      const lattice::DataFileReading reading = lattice::read_data_file(lines);
       if (reading.failure) continue;  // the run ends at the file layer's failure
       Case c{name, reading.problem, first_line(text), {}, true};
       if (folder.path().filename().string().starts_with("abort_")) c.expect_cif = false;
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
       {"index_000", read_problem("index_000", indexed_000), first_line(monoclinic), {}, false});
 
   // An angle that is NaN, which no card gives but a program might: every figure is NaN.
-  Problem nan_angle = read_problem("nan_angle", monoclinic);
+  lattice::Problem nan_angle = read_problem("nan_angle", monoclinic);
   nan_angle.reflection_storage[2].two_theta_obs = std::nanf("");
   cases.push_back({"nan_angle", nan_angle, first_line(monoclinic), {}, false});
 

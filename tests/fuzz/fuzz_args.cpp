@@ -60,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!options.problems.empty());
   check(options.jobs >= 0 && options.jobs <= latfit::program::kMostJobs);
 
-  std::vector<latfit::ProblemFiles> problems;
+  std::vector<latfit::driver::ProblemFiles> problems;
   for (const std::string& argument : options.problems) {
     auto resolved = latfit::program::problem_files(argument, options.output_dir);
     if (const auto* error = std::get_if<std::string>(&resolved)) {
       check(one_printable_line(*error));
       continue;
     }
-    const latfit::ProblemFiles& files = std::get<latfit::ProblemFiles>(resolved);
+    const latfit::driver::ProblemFiles& files = std::get<latfit::driver::ProblemFiles>(resolved);
     check(files.data.starts_with(argument));
     const std::string_view name = name_of(files.data, ".KVI");
     check(!name.empty());

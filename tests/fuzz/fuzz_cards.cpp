@@ -9,17 +9,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   latfit::records::TextSource in(std::string_view(reinterpret_cast<const char*>(data), size));
   latfit::records::LineReader lines("FUZZ.KVI", in);
-  const latfit::DataFileReading reading = latfit::read_data_file(lines);
-  const latfit::Problem& problem = reading.problem;
-  if (problem.reflection_count < 0 || problem.reflection_count > latfit::kReflectionCapacity)
+  const latfit::lattice::DataFileReading reading = latfit::lattice::read_data_file(lines);
+  const latfit::lattice::Problem& problem = reading.problem;
+  if (problem.reflection_count < 0 ||
+      problem.reflection_count > latfit::lattice::kReflectionCapacity)
     __builtin_trap();
   if (problem.cards_with_angle < problem.reflection_count) __builtin_trap();
   // The reading ends early only on a failure or an invalid crystal-system code.
-  const bool complete = reading.stage == latfit::ReadStage::reflections;
-  const bool valid_system = latfit::crystal_system(problem.settings.ISYM) != nullptr;
+  const bool complete = reading.stage == latfit::lattice::ReadStage::reflections;
+  const bool valid_system = latfit::lattice::crystal_system(problem.settings.ISYM) != nullptr;
   if (reading.failure && complete) __builtin_trap();
   if (!reading.failure && !complete &&
-      (reading.stage != latfit::ReadStage::control || valid_system))
+      (reading.stage != latfit::lattice::ReadStage::control || valid_system))
     __builtin_trap();
   return 0;
 }

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "series/series_table.hpp"
-#include "records/csv_reader.hpp"
 #include "records/byte_source.hpp"
+#include "records/csv_reader.hpp"
+#include "series/series_table.hpp"
 
 namespace {
 
@@ -24,19 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t lines = 1;
   for (const char c : input) lines += c == '\n';
   latfit::records::TextSource source(input);
-  latfit::program::CsvReader reader(source);
+  latfit::records::CsvReader reader(source);
   std::size_t last_line = 0;
-  for (latfit::program::CsvRecord record; reader.next(record);) {
+  for (latfit::records::CsvRecord record; reader.next(record);) {
     check(record.line > last_line && record.line <= lines);
     last_line = record.line;
     check(!record.fields.empty());
-    if (record.fault != latfit::program::CsvRecord::Fault::none) continue;
+    if (record.fault != latfit::records::CsvRecord::Fault::none) continue;
     // Written back and read again: the same fields (a record of one empty field is an empty
     // line, which is no record).
-    const std::string written = latfit::exporting::csv_line(record.fields);
+    const std::string written = latfit::series::csv_line(record.fields);
     latfit::records::TextSource again(written);
-    latfit::program::CsvReader reread(again);
-    latfit::program::CsvRecord copy;
+    latfit::records::CsvReader reread(again);
+    latfit::records::CsvRecord copy;
     if (record.fields.size() == 1 && record.fields[0].empty()) continue;
     // Nor does a first field that begins with a byte-order mark read back as itself.
     if (record.fields[0].starts_with("\xEF\xBB\xBF")) continue;

@@ -37,19 +37,19 @@ int main(int argc, char** argv) {
     latfit::records::TextSource source(cards);
     const std::string name = input.substr(input.find_last_of('/') + 1);
     latfit::records::LineReader lines(name, source);
-    const latfit::DataFileReading reading = latfit::read_data_file(lines);
+    const latfit::lattice::DataFileReading reading = latfit::lattice::read_data_file(lines);
     if (reading.failure) {
       std::cerr << *reading.failure;
       return 255;
     }
-    const latfit::Solution solution = latfit::solve(reading.problem);
-    const auto analysis = latfit::exporting::analyse_for_page(reading.problem, solution);
-    latfit::exporting::PageContext context;
+    const latfit::lattice::Solution solution = latfit::lattice::solve(reading.problem);
+    const auto analysis = latfit::html::analyse_for_page(reading.problem, solution);
+    latfit::html::PageContext context;
     context.input_name = name;
     context.date = argc == 4 ? argv[3] : "2026-01-01";
     context.version = "1.1.0";
     std::ofstream out(argv[2], std::ios::binary);
-    out << latfit::exporting::html_report(reading.problem, solution, analysis, context);
+    out << latfit::html::html_report(reading.problem, solution, analysis, context);
     if (!out) {
       std::cerr << "cannot write " << argv[2] << "\n";
       return 2;

@@ -8,10 +8,10 @@ namespace latfit::analysis {
 
 FreeParameters free_parameters(int isym) {
   FreeParameters free;
-  const CrystalSystem* system = crystal_system(isym);
+  const lattice::CrystalSystem* system = lattice::crystal_system(isym);
   if (system == nullptr) return free;
   // The ties as the refinement applies them, so they fold the same columns.
-  for (const Constraint& c : system->constraints())
+  for (const lattice::Constraint& c : system->constraints())
     free.ties.push_back({c.dependent, c.governing, static_cast<double>(c.factor)});
   for (int e = 0; e < 6; ++e) {
     const bool tied = std::find_if(free.ties.begin(), free.ties.end(), [e](const Tie& t) {

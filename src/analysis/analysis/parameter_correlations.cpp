@@ -6,9 +6,12 @@
 
 namespace latfit::analysis {
 
-ParameterCorrelations parameter_correlations(const Problem& problem, const Solution& solution) {
+ParameterCorrelations parameter_correlations(const lattice::Problem& problem,
+                                             const lattice::Solution& solution) {
   ParameterCorrelations out;
-  if (solution.stop != Stop::none && solution.stop != Stop::singular_reciprocal_tensor) return out;
+  if (solution.stop != lattice::Stop::none &&
+      solution.stop != lattice::Stop::singular_reciprocal_tensor)
+    return out;
   out.parameters = free_parameters(problem.settings.ISYM).elements;
   if (problem.settings.ICORR != 0) out.parameters.push_back(6);
 

@@ -20,6 +20,7 @@ struct ParameterCorrelations {
 
 // From s²·Inv (solution.correction.covariance), before the widening for the wavelength, which
 // is not a property of the fit. Empty for a solution that stopped before that matrix.
-ParameterCorrelations parameter_correlations(const Problem& problem, const Solution& solution);
+ParameterCorrelations parameter_correlations(const lattice::Problem& problem,
+                                             const lattice::Solution& solution);
 
 }  // namespace latfit::analysis

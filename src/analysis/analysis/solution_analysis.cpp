@@ -19,26 +19,27 @@ std::array<double, 6> promoted(const std::array<float, 6>& x) {
   return out;
 }
 
-Correction correction_of(const Settings& settings) {
+Correction correction_of(const lattice::Settings& settings) {
   if (settings.ICORR < 0) return Correction::q_correction;
   if (settings.ICORR > 0) return Correction::zero_shift;
   return Correction::none;
 }
 
-bool reached_table(const Solution& solution) {
-  return solution.stop == Stop::none || solution.stop == Stop::singular_reciprocal_tensor;
+bool reached_table(const lattice::Solution& solution) {
+  return solution.stop == lattice::Stop::none ||
+         solution.stop == lattice::Stop::singular_reciprocal_tensor;
 }
 
 }  // namespace
 
-bool has_own_wavelengths(const Problem& problem) {
+bool has_own_wavelengths(const lattice::Problem& problem) {
   const float control = problem.q_factor();
-  for (const Reflection& r : problem.reflections())
+  for (const lattice::Reflection& r : problem.reflections())
     if (r.q_factor != control) return true;
   return false;
 }
 
-RefinedTensor refined_tensor(const Problem& problem, const Solution& solution) {
+RefinedTensor refined_tensor(const lattice::Problem& problem, const lattice::Solution& solution) {
   RefinedTensor t;
   t.system = static_cast<CrystalSystem>(problem.settings.ISYM);
   t.reciprocal_tensor = promoted(solution.refinement.reciprocal_tensor);
@@ -52,11 +53,13 @@ RefinedTensor refined_tensor(const Problem& problem, const Solution& solution) {
   return t;
 }
 
-CellUncertainty cell_uncertainty(const Problem& problem, const Solution& solution) {
+CellUncertainty cell_uncertainty(const lattice::Problem& problem,
+                                 const lattice::Solution& solution) {
   return propagate_cell_uncertainty(refined_tensor(problem, solution));
 }
 
-std::vector<Observation> observations(const Problem& problem, const Solution& solution) {
+std::vector<Observation> observations(const lattice::Problem& problem,
+                                      const lattice::Solution& solution) {
   std::vector<Observation> out;
   if (!reached_table(solution)) return out;
   const auto reflections = problem.reflections();
@@ -65,7 +68,7 @@ std::vector<Observation> observations(const Problem& problem, const Solution& so
   const Correction correction = correction_of(problem.settings);
   out.reserve(reflections.size());
   for (std::size_t i = 0; i < reflections.size(); ++i) {
-    const Reflection& r = reflections[i];
+    const lattice::Reflection& r = reflections[i];
     Observation o;
     o.hkl = {promoted(r.hkl[0]), promoted(r.hkl[1]), promoted(r.hkl[2])};
     o.q_calc = promoted(rows[i].q_calc);
@@ -86,7 +89,7 @@ std::vector<Observation> observations(const Problem& problem, const Solution& so
   return out;
 }
 
-Diagnostics diagnose(const Problem& problem, const Solution& solution,
+Diagnostics diagnose(const lattice::Problem& problem, const lattice::Solution& solution,
                      const DiagnosticsLimits& limits) {
   FitState state;
   state.isym = problem.settings.ISYM;
@@ -95,7 +98,7 @@ Diagnostics diagnose(const Problem& problem, const Solution& solution,
   return analysis::diagnose(state, observations(problem, solution), limits);
 }
 
-FiguresOfMerit figures_of_merit(const Problem& problem, const Solution& solution,
+FiguresOfMerit figures_of_merit(const lattice::Problem& problem, const lattice::Solution& solution,
                                 const Diagnostics& diagnostics, Centring centring) {
   if (diagnostics.status != DiagnosticsStatus::ok) return {};
   const std::vector<Observation> obs = observations(problem, solution);

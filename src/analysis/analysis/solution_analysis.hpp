@@ -12,19 +12,21 @@
 namespace latfit::analysis {
 
 // Whether some reflection was measured at a wavelength of its own.
-bool has_own_wavelengths(const Problem& problem);
+bool has_own_wavelengths(const lattice::Problem& problem);
 
 // For a problem whose refinement finished (any stop after the refinement included).
-RefinedTensor refined_tensor(const Problem& problem, const Solution& solution);
-CellUncertainty cell_uncertainty(const Problem& problem, const Solution& solution);
+RefinedTensor refined_tensor(const lattice::Problem& problem, const lattice::Solution& solution);
+CellUncertainty cell_uncertainty(const lattice::Problem& problem,
+                                 const lattice::Solution& solution);
 
 // For a solution that reached the observation table.
-std::vector<Observation> observations(const Problem& problem, const Solution& solution);
-Diagnostics diagnose(const Problem& problem, const Solution& solution,
+std::vector<Observation> observations(const lattice::Problem& problem,
+                                      const lattice::Solution& solution);
+Diagnostics diagnose(const lattice::Problem& problem, const lattice::Solution& solution,
                      const DiagnosticsLimits& limits = {});
 // From the double-precision least squares of `diagnostics` (made by diagnose above): the
 // run's single-precision Q_calc is too coarse for the mean |Q_obs - Q_calc|.
-FiguresOfMerit figures_of_merit(const Problem& problem, const Solution& solution,
+FiguresOfMerit figures_of_merit(const lattice::Problem& problem, const lattice::Solution& solution,
                                 const Diagnostics& diagnostics, Centring centring = Centring::P);
 
 }  // namespace latfit::analysis

@@ -3,7 +3,7 @@
 #include <charconv>  // for the shortest decimal form
 #include <cmath>     // for nextafter, sqrt, isfinite
 
-namespace latfit::exporting {
+namespace latfit::lattice {
 namespace {
 
 std::size_t shortest_length(float x) {
@@ -46,4 +46,4 @@ ReflectionWavelengths reflection_wavelengths(const Problem& problem) {
   return out;
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::lattice

@@ -7,7 +7,7 @@
 
 #include "lattice/problem.hpp"
 
-namespace latfit::exporting {
+namespace latfit::lattice {
 
 struct ReflectionWavelengths {
   // The control card's first, then each other one a card carries, in the order of the cards.
@@ -24,4 +24,4 @@ ReflectionWavelengths reflection_wavelengths(const Problem& problem);
 // of several, the one with the shortest decimal form, which is the one a card gives.
 float wavelength_of_q_factor(float q_factor);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::lattice

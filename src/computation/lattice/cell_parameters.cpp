@@ -4,7 +4,7 @@
 
 #include "numeric/angles.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 namespace {
 
@@ -25,24 +25,24 @@ constexpr const char* kAngle[3] = {"cell angle 12", "cell angle 13", "cell angle
 
 }  // namespace
 
-CellParameters cell_parameters(const std::array<float, 6>& tensor, const Matrix6& covariance,
-                               Notes& notes) {
+CellParameters cell_parameters(const std::array<float, 6>& tensor,
+                               const numeric::Matrix6& covariance, numeric::Notes& notes) {
   CellParameters out;
   out.tensor = tensor;
   out.tensor_covariance = covariance;
   const std::array<float, 6>& g = tensor;
-  const Matrix6& V = covariance;
+  const numeric::Matrix6& V = covariance;
   auto& vec = out.cell;
   auto& sigv = out.cell_sigma;
-  Matrix6& vcv = out.covariance;
-  Matrix6& crv = out.correlation;
+  numeric::Matrix6& vcv = out.covariance;
+  numeric::Matrix6& crv = out.correlation;
   for (std::size_t i = 0; i < 6; ++i) {
     out.tensor_correlation(i, i) = 1.0f;
     crv(i, i) = 1.0f;
   }
 
   for (std::size_t k = 0; k < 6; ++k)
-    out.tensor_sigma[k] = checked_sqrt(V(k, k), notes, kTensorEsd[k]);
+    out.tensor_sigma[k] = numeric::checked_sqrt(V(k, k), notes, kTensorEsd[k]);
 
   // A zero or undefined e.s.d. keeps the cleared correlations.
   for (std::size_t i = 0; i < 6; ++i)
@@ -52,9 +52,9 @@ CellParameters cell_parameters(const std::array<float, 6>& tensor, const Matrix6
     }
 
   // deriv(i, n) is the derivative of cell[n] with respect to g[i].
-  Matrix6 deriv;
+  numeric::Matrix6 deriv;
   for (std::size_t k = 0; k < 3; ++k) {
-    vec[k] = checked_sqrt(g[k], notes, kEdge[k]);
+    vec[k] = numeric::checked_sqrt(g[k], notes, kEdge[k]);
     deriv(k, k) = 0.5f / vec[k];
   }
   constexpr std::size_t kAxisPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
@@ -117,7 +117,8 @@ CellParameters cell_parameters(const std::array<float, 6>& tensor, const Matrix6
     if (v < 0.0f && std::fabs(v) <= magnitude[p] * kSumResolution) vcv(p, p) = 0.0f;
   }
 
-  for (std::size_t p = 0; p < 6; ++p) sigv[p] = checked_sqrt(vcv(p, p), notes, kCellEsd[p]);
+  for (std::size_t p = 0; p < 6; ++p)
+    sigv[p] = numeric::checked_sqrt(vcv(p, p), notes, kCellEsd[p]);
 
   for (std::size_t i = 0; i < 6; ++i)
     for (std::size_t j = 0; j < 6; ++j) {
@@ -127,13 +128,13 @@ CellParameters cell_parameters(const std::array<float, 6>& tensor, const Matrix6
 
   // The e.s.d. of an angle is that of its cosine over the sine of the angle.
   for (std::size_t m = 3; m < 6; ++m) {
-    const float t = checked_acos(vec[m], notes, kAngle[m - 3]);
-    vec[m + 3] = t * kDegreesPerRadian;
-    const float sin_t = sin_rounded(t);
-    sigv[m + 3] = kDegreesPerRadian * sigv[m] / sin_t;
+    const float t = numeric::checked_acos(vec[m], notes, kAngle[m - 3]);
+    vec[m + 3] = t * numeric::kDegreesPerRadian;
+    const float sin_t = numeric::sin_rounded(t);
+    sigv[m + 3] = numeric::kDegreesPerRadian * sigv[m] / sin_t;
   }
   out.notes_end = notes.size();
   return out;
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

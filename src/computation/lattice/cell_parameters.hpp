@@ -9,23 +9,23 @@
 #include "numeric/checked.hpp"
 #include "numeric/matrix.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 // `cell` and `cell_sigma` run in computation order: the edges along axes 1, 2, 3; the cosines
 // of the angles between axes (1,2), (1,3), (2,3); then those angles in degrees.
 struct CellParameters {
   std::array<float, 6> tensor{};  // 11 22 33 12 13 23
-  Matrix6 tensor_covariance;
+  numeric::Matrix6 tensor_covariance;
   std::array<float, 6> tensor_sigma{};
-  Matrix6 tensor_correlation;
+  numeric::Matrix6 tensor_correlation;
   std::array<float, 9> cell{};
   std::array<float, 9> cell_sigma{};
-  Matrix6 covariance;  // of cell[0..5]
-  Matrix6 correlation;
+  numeric::Matrix6 covariance;  // of cell[0..5]
+  numeric::Matrix6 correlation;
   std::size_t notes_end = 0;  // the run's notes made up to the end of this step
 };
 
-CellParameters cell_parameters(const std::array<float, 6>& tensor, const Matrix6& covariance,
-                               Notes& notes);
+CellParameters cell_parameters(const std::array<float, 6>& tensor,
+                               const numeric::Matrix6& covariance, numeric::Notes& notes);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -4,7 +4,7 @@
 
 #include "numeric/angles.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 namespace {
 
@@ -19,17 +19,17 @@ constexpr std::array<const char*, 6> kVarianceWidened = {
 // Q goes with 1/lambda**2, so the wavelength's relative error enters every tensor element
 // twice over. Adding it to the variances and scaling each covariance by both ratios keeps
 // the correlation coefficients as they were.
-void widen_by_wavelength_error(const Settings& settings, const std::array<float, 6>& g, Matrix6& v,
-                               Notes& notes) {
+void widen_by_wavelength_error(const Settings& settings, const std::array<float, 6>& g,
+                               numeric::Matrix6& v, numeric::Notes& notes) {
   const float WLFAC = 2.0f * settings.wavelength_sigma / settings.wavelength;
   std::array<float, 6> ratio{};
   for (std::size_t k = 0; k < 6; ++k) {
     // An element without variance (fixed at zero) is left out rather than divided by.
     if (v(k, k) > 0.0f) {
-      const float sigma_old = checked_sqrt(v(k, k), notes, kVarianceBefore[k]);
+      const float sigma_old = numeric::checked_sqrt(v(k, k), notes, kVarianceBefore[k]);
       const float term = WLFAC * g[k];
       v(k, k) = v(k, k) + term * term;
-      ratio[k] = checked_sqrt(v(k, k), notes, kVarianceWidened[k]) / sigma_old;
+      ratio[k] = numeric::checked_sqrt(v(k, k), notes, kVarianceWidened[k]) / sigma_old;
     }
   }
   for (std::size_t k = 0; k < 5; ++k) {
@@ -44,15 +44,15 @@ void widen_by_wavelength_error(const Settings& settings, const std::array<float,
 }  // namespace
 
 CorrectionStatistics correction_statistics(const Settings& settings, const Refinement& refinement,
-                                           const FitStatistics& fit, Notes& notes) {
+                                           const FitStatistics& fit, numeric::Notes& notes) {
   CorrectionStatistics stats;
   for (std::size_t j = 0; j < 7; ++j)
     for (std::size_t i = 0; i < 7; ++i)
       stats.covariance(i, j) = fit.unit_weight_variance * refinement.inverse(i, j);
 
   stats.correction_sigma =
-      checked_sqrt(stats.covariance(6, 6), notes, "VARIANCE OF THE CORRECTION PARAMETER");
-  if (settings.ICORR > 0) stats.correction_sigma = stats.correction_sigma / kPiOver360;
+      numeric::checked_sqrt(stats.covariance(6, 6), notes, "VARIANCE OF THE CORRECTION PARAMETER");
+  if (settings.ICORR > 0) stats.correction_sigma = stats.correction_sigma / numeric::kPiOver360;
   stats.notes_after_sigma = notes.size();
 
   for (std::size_t i = 0; i < 6; ++i)
@@ -67,4 +67,4 @@ CorrectionStatistics correction_statistics(const Settings& settings, const Refin
   return stats;
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -10,11 +10,11 @@
 #include "numeric/checked.hpp"
 #include "numeric/matrix.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 struct CorrectionStatistics {
   // s**2 Inv over the seven parameters, before any widening.
-  Matrix7 covariance;
+  numeric::Matrix7 covariance;
   // Of the correction: degrees for the zero, the coefficient's own unit for the Q correction.
   float correction_sigma = 0.0f;
   std::size_t notes_after_sigma = 0;
@@ -23,11 +23,11 @@ struct CorrectionStatistics {
   bool widened = false;
   float wavelength_error_percent = 0.0f;
   // Of g11 .. g23, as the cells take it.
-  Matrix6 tensor_covariance;
+  numeric::Matrix6 tensor_covariance;
   std::size_t notes_end = 0;
 };
 
 CorrectionStatistics correction_statistics(const Settings& settings, const Refinement& refinement,
-                                           const FitStatistics& fit, Notes& notes);
+                                           const FitStatistics& fit, numeric::Notes& notes);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

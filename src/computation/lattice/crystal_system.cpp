@@ -1,6 +1,6 @@
 #include "lattice/crystal_system.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 namespace {
 
@@ -40,4 +40,4 @@ const CrystalSystem* crystal_system(std::int32_t ISYM) {
   return &kSystems[static_cast<std::size_t>(ISYM - 1)];
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

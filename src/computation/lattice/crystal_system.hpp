@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace latfit {
+namespace latfit::lattice {
 
 // Element `dependent` = factor * element `governing`, or 0 when it has no governing element.
 struct Constraint {
@@ -35,4 +35,4 @@ struct CrystalSystem {
 // The system of a card's ISYM, or null when the code is not 1..9.
 const CrystalSystem* crystal_system(std::int32_t ISYM);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

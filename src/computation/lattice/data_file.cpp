@@ -7,7 +7,7 @@
 #include "lattice/crystal_system.hpp"
 #include "records/failure.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 using namespace format::literals;
 
@@ -86,4 +86,4 @@ DataFileReading read_data_file(records::LineReader& in, CardLog& log) {
   return read(in, &log);
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -10,7 +10,7 @@
 #include "lattice/problem.hpp"
 #include "records/line_reader.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 // How far the reading got; every stage includes the ones before it.
 enum class ReadStage {
@@ -56,4 +56,4 @@ DataFileReading read_data_file(records::LineReader& in);
 // The same reading, and the log of its cards.
 DataFileReading read_data_file(records::LineReader& in, CardLog& log);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

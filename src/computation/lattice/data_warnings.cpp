@@ -7,7 +7,7 @@
 
 #include "lattice/crystal_system.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::string describe(const DataWarning& w) {
   return "unknown warning";
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

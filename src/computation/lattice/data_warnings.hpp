@@ -10,7 +10,7 @@
 #include "lattice/data_file.hpp"
 #include "lattice/problem.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 enum class DataWarningKind : std::uint8_t {
   negative_two_theta,               // value: the angle; the card is skipped
@@ -45,4 +45,4 @@ std::vector<DataWarning> data_warnings(const Problem& problem, const CardLog& lo
 // "2θ is negative (-3.5°): the card is skipped", without the line.
 std::string describe(const DataWarning& warning);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

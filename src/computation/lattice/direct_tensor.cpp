@@ -2,15 +2,15 @@
 
 #include "numeric/gauss_jordan.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 namespace {
 
 // dG/dx = -G (dg/dx) G, an off-diagonal g standing for both of its symmetric places.
 // Rows q are the reciprocal elements, columns p the direct ones, both 11 22 33 12 13 23.
-Matrix6 derivatives(const std::array<float, 6>& G) {
+numeric::Matrix6 derivatives(const std::array<float, 6>& G) {
   const float G11 = G[0], G22 = G[1], G33 = G[2], G12 = G[3], G13 = G[4], G23 = G[5];
-  Matrix6 d;
+  numeric::Matrix6 d;
 
   d(0, 0) = -(G11 * G11);
   d(0, 1) = -(G12 * G12);
@@ -56,23 +56,23 @@ Matrix6 derivatives(const std::array<float, 6>& G) {
 }  // namespace
 
 std::optional<DirectTensor> direct_tensor(const std::array<float, 6>& reciprocal_tensor,
-                                          const Matrix6& reciprocal_covariance) {
+                                          const numeric::Matrix6& reciprocal_covariance) {
   const std::array<float, 6>& g = reciprocal_tensor;
-  Matrix<3, 6> work;
+  numeric::Matrix<3, 6> work;
   const float rows[3][3] = {{g[0], g[3], g[4]}, {g[3], g[1], g[5]}, {g[4], g[5], g[2]}};
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j) {
       work(i, j) = rows[i][j];
       work(i, 3 + j) = i == j ? 1.0f : 0.0f;
     }
-  if (!invert_beside_identity(work, {})) return std::nullopt;
+  if (!numeric::invert_beside_identity(work, {})) return std::nullopt;
 
   // The upper triangle of the inverse, which single precision leaves slightly unsymmetric.
   DirectTensor out;
   out.tensor = {work(0, 3), work(1, 4), work(2, 5), work(0, 4), work(0, 5), work(1, 5)};
 
-  const Matrix6 d = derivatives(out.tensor);
-  const Matrix6& v = reciprocal_covariance;
+  const numeric::Matrix6 d = derivatives(out.tensor);
+  const numeric::Matrix6& v = reciprocal_covariance;
   // deriv' V* deriv, each element one running single-precision sum, k outer, l inner.
   for (std::size_t i = 0; i < 6; ++i)
     for (std::size_t j = i; j < 6; ++j) {
@@ -85,4 +85,4 @@ std::optional<DirectTensor> direct_tensor(const std::array<float, 6>& reciprocal
   return out;
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -7,15 +7,15 @@
 
 #include "numeric/matrix.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 struct DirectTensor {
   std::array<float, 6> tensor{};  // G11 G22 G33 G12 G13 G23, Angstrom**2
-  Matrix6 covariance;
+  numeric::Matrix6 covariance;
 };
 
 // Empty when g has an exactly zero pivot.
 std::optional<DirectTensor> direct_tensor(const std::array<float, 6>& reciprocal_tensor,
-                                          const Matrix6& reciprocal_covariance);
+                                          const numeric::Matrix6& reciprocal_covariance);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

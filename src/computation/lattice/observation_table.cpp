@@ -5,7 +5,7 @@
 
 #include "numeric/angles.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 namespace {
 
@@ -22,8 +22,8 @@ std::int32_t printed_index(float x) {
 
 }  // namespace
 
-void fill_observation_table(const Problem& problem, const Refinement& refinement, Notes& notes,
-                            ObservationTable& table) {
+void fill_observation_table(const Problem& problem, const Refinement& refinement,
+                            numeric::Notes& notes, ObservationTable& table) {
   FitStatistics& fit = table.fit;
   const std::array<float, 6>& g = refinement.reciprocal_tensor;
   const float gmat[3][3] = {{g[0], g[3], g[4]}, {g[3], g[1], g[5]}, {g[4], g[5], g[2]}};
@@ -47,15 +47,16 @@ void fill_observation_table(const Problem& problem, const Refinement& refinement
     for (std::size_t j = 0; j < 3; ++j)
       for (std::size_t k = 0; k < 3; ++k) q_calc = q_calc + r.hkl[j] * gmat[j][k] * r.hkl[k];
     if (problem.settings.ICORR < 0) {
-      const float s = sin_rounded(row.two_theta_true * kPiOver180);
+      const float s = numeric::sin_rounded(row.two_theta_true * numeric::kPiOver180);
       q_calc = q_calc + c * qfac * (s * s);
     }
     row.q_calc = q_calc;
 
     const float sin_theta =
-        checked_sqrt(q_calc / qfac, notes, "Q-CALC/QFAC FOR SIN THETA-CALC", number);
+        numeric::checked_sqrt(q_calc / qfac, notes, "Q-CALC/QFAC FOR SIN THETA-CALC", number);
     row.two_theta_calc =
-        checked_asin(sin_theta, notes, "SIN THETA-CALC FOR 2THETA-CALC", number) / kPiOver360;
+        numeric::checked_asin(sin_theta, notes, "SIN THETA-CALC FOR 2THETA-CALC", number) /
+        numeric::kPiOver360;
     row.delta_two_theta = row.two_theta_true - row.two_theta_calc;
     row.sigma_two_theta = r.sigma_two_theta;
     row.delta_over_sigma = row.delta_two_theta / r.sigma_two_theta;
@@ -63,8 +64,8 @@ void fill_observation_table(const Problem& problem, const Refinement& refinement
     const float residual = refinement.q_obs[i] - q_calc;
     sum_wr = sum_wr + (residual * residual) * refinement.weight[i];
 
-    row.d_obs = 1.0f / checked_sqrt(refinement.q_obs[i], notes, "Q-OBS FOR D-OBS", number);
-    row.d_calc = 1.0f / checked_sqrt(q_calc, notes, "Q-CALC FOR D-CALC", number);
+    row.d_obs = 1.0f / numeric::checked_sqrt(refinement.q_obs[i], notes, "Q-OBS FOR D-OBS", number);
+    row.d_calc = 1.0f / numeric::checked_sqrt(q_calc, notes, "Q-CALC FOR D-CALC", number);
     row.notes_end = notes.size();
 
     sum_dtt = sum_dtt + row.delta_two_theta;
@@ -77,7 +78,7 @@ void fill_observation_table(const Problem& problem, const Refinement& refinement
   fit.degrees_of_freedom = problem.reflection_count - refinement.free_parameters;
   if (fit.degrees_of_freedom > 0) sum_wr = sum_wr / static_cast<float>(fit.degrees_of_freedom);
   fit.unit_weight_variance = sum_wr;
-  fit.error_of_fit = checked_sqrt(sum_wr, notes, "S**2 FOR ERROR OF FIT");
+  fit.error_of_fit = numeric::checked_sqrt(sum_wr, notes, "S**2 FOR ERROR OF FIT");
   const float nref = static_cast<float>(problem.reflection_count);
   fit.mean_delta_two_theta = sum_dtt / nref;
   fit.mean_delta_q = sum_dq / nref;
@@ -85,10 +86,10 @@ void fill_observation_table(const Problem& problem, const Refinement& refinement
 }
 
 ObservationTable observation_table(const Problem& problem, const Refinement& refinement,
-                                   Notes& notes) {
+                                   numeric::Notes& notes) {
   ObservationTable table;
   fill_observation_table(problem, refinement, notes, table);
   return table;
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -10,7 +10,7 @@
 #include "lattice/refinement.hpp"
 #include "numeric/checked.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 struct ObservationRow {
   std::array<std::int32_t, 3> hkl{};  // the indices as printed
@@ -47,10 +47,10 @@ struct ObservationTable {
 };
 
 ObservationTable observation_table(const Problem& problem, const Refinement& refinement,
-                                   Notes& notes);
+                                   numeric::Notes& notes);
 // The same into a table that is as default-constructed, so that solve() fills its own in
 // place rather than copying some 11 KB.
-void fill_observation_table(const Problem& problem, const Refinement& refinement, Notes& notes,
-                            ObservationTable& table);
+void fill_observation_table(const Problem& problem, const Refinement& refinement,
+                            numeric::Notes& notes, ObservationTable& table);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

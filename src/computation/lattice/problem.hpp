@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <span>
 
-namespace latfit {
+namespace latfit::lattice {
 
 inline constexpr std::int32_t kReflectionCapacity = 200;
 
@@ -60,4 +60,4 @@ struct Problem {
   float q_factor() const { return 4.0f / (settings.wavelength * settings.wavelength); }
 };
 
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -8,7 +8,7 @@
 #include "numeric/gauss_jordan.hpp"
 #include "numeric/sine.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr float kZeroLimit = 0.002f;       // degrees; a smaller step ends the c
 constexpr std::size_t kCorrection = 6;     // the seventh parameter
 
 // The normal matrix in columns 0-6, the identity and then the inverse in columns 7-13.
-using NormalWork = Matrix<7, 14>;
+using NormalWork = numeric::Matrix<7, 14>;
 
 struct NormalEquations {
   NormalWork work;
@@ -36,17 +36,18 @@ void observe(const Problem& problem, float zero, Refinement& result, NormalEquat
   std::array<float, 2 * kReflectionCapacity> angles, sines;
   for (std::size_t i = 0; i < n; ++i) {
     const float t = reflections[i].two_theta_obs - zero;
-    angles[i] = t * kPiOver360;
-    angles[n + i] = t * kPiOver180;
+    angles[i] = t * numeric::kPiOver360;
+    angles[n + i] = t * numeric::kPiOver180;
   }
-  sin_rounded(std::span<const float>(angles.data(), 2 * n), std::span(sines.data(), 2 * n));
+  numeric::sin_rounded(std::span<const float>(angles.data(), 2 * n),
+                       std::span(sines.data(), 2 * n));
   for (std::size_t i = 0; i < n; ++i) {
     const Reflection& r = reflections[i];
     const float qfac = r.q_factor;
     const float half = sines[i];
     const float q = qfac * (half * half);
     const float s = sines[n + i];
-    const float e = s * qfac * kPiOver360 * r.sigma_two_theta;
+    const float e = s * qfac * numeric::kPiOver360 * r.sigma_two_theta;
     float v = e * e;
     if (v <= 0.0f) v = q * kVarianceFloor * q;
     // A corrected angle of exactly 0 leaves v = 0: the weight is infinite and the run goes on.
@@ -115,21 +116,21 @@ void expand_constraints(const CrystalSystem& system, std::array<float, 7>& x, No
   }
 }
 
-std::array<float, 6> correlations(const NormalWork& w, Notes& notes) {
+std::array<float, 6> correlations(const NormalWork& w, numeric::Notes& notes) {
   const auto inv = [&w](std::size_t p, std::size_t q) { return w(p, 7 + q); };
   const float v = inv(kCorrection, kCorrection);
   std::array<float, 6> rc{};
   for (std::size_t i = 0; i < 6; ++i) {
     if (v * inv(i, i) > 0.0f)
       rc[i] = inv(kCorrection, i) /
-              checked_sqrt(v * inv(i, i), notes, "correlation with the correction");
+              numeric::checked_sqrt(v * inv(i, i), notes, "correlation with the correction");
   }
   return rc;
 }
 
 }  // namespace
 
-void refine_into(const Problem& problem, const CrystalSystem& system, Notes& notes,
+void refine_into(const Problem& problem, const CrystalSystem& system, numeric::Notes& notes,
                  Refinement& result) {
   const std::int32_t ICORR = problem.settings.ICORR;
   result.zero_shift = problem.settings.zero_shift;
@@ -158,7 +159,7 @@ void refine_into(const Problem& problem, const CrystalSystem& system, Notes& not
       result.stop = Stop::too_few_observations;
       return;
     }
-    if (!invert_beside_identity(normal.work, passed_over)) {
+    if (!numeric::invert_beside_identity(normal.work, passed_over)) {
       result.stop = Stop::singular_normal_matrix;
       return;
     }
@@ -179,7 +180,7 @@ void refine_into(const Problem& problem, const CrystalSystem& system, Notes& not
 
     // x7 is (pi/360) times the step of the zero.
     ZeroCycle cycle;
-    cycle.zero_step = x[kCorrection] / kPiOver360;
+    cycle.zero_step = x[kCorrection] / numeric::kPiOver360;
     result.zero_shift = result.zero_shift + cycle.zero_step;
     cycle.zero_shift = result.zero_shift;
     cycle.correlations = result.correlations;
@@ -193,10 +194,10 @@ void refine_into(const Problem& problem, const CrystalSystem& system, Notes& not
   }
 }
 
-Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& notes) {
+Refinement refine(const Problem& problem, const CrystalSystem& system, numeric::Notes& notes) {
   Refinement result;
   refine_into(problem, system, notes, result);
   return result;
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -13,7 +13,7 @@
 #include "numeric/checked.hpp"
 #include "numeric/matrix.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 // One cycle of the zero's refinement.
 struct ZeroCycle {
@@ -31,7 +31,7 @@ struct Refinement {
   std::array<float, 6> reciprocal_tensor{};
   float correction = 0.0f;
   // Of the folded normal matrix, with the tied elements' rows and columns filled in.
-  Matrix7 inverse;
+  numeric::Matrix7 inverse;
   std::array<float, 6> correlations{};  // of the correction with the tensor, last solution
   std::int32_t free_parameters = 0;
   float zero_shift = 0.0f;  // the final 2-theta zero, degrees
@@ -42,9 +42,9 @@ struct Refinement {
 
 // Too few observations and a singular normal matrix stop the refinement; the cycles done
 // before stay in the result.
-Refinement refine(const Problem& problem, const CrystalSystem& system, Notes& notes);
+Refinement refine(const Problem& problem, const CrystalSystem& system, numeric::Notes& notes);
 // The same into a refinement that is as default-constructed, for solve().
-void refine_into(const Problem& problem, const CrystalSystem& system, Notes& notes,
+void refine_into(const Problem& problem, const CrystalSystem& system, numeric::Notes& notes,
                  Refinement& result);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

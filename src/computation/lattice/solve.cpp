@@ -2,7 +2,7 @@
 
 #include "lattice/crystal_system.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 void solve_into(const Problem& problem, Solution& s) {
   const CrystalSystem* system = crystal_system(problem.settings.ISYM);
@@ -35,4 +35,4 @@ Solution solve(const Problem& problem) {
   return s;
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

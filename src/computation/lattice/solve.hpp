@@ -13,7 +13,7 @@
 #include "lattice/verdict.hpp"
 #include "numeric/checked.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 // The members after the step at which the run stopped keep their empty values.
 // A run succeeds when it did not stop and its cell is valid.
@@ -28,7 +28,7 @@ struct Solution {
   // Set when the run finished but its cell is not usable: such a run is a failure.
   std::optional<InvalidCell> invalid_cell;
   // In the order they were made.
-  Notes notes;
+  numeric::Notes notes;
 };
 
 Solution solve(const Problem& problem);
@@ -40,4 +40,4 @@ inline bool succeeded(const Solution& s) {
   return s.stop == Stop::none && !s.invalid_cell;
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

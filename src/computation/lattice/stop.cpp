@@ -1,6 +1,6 @@
 #include "lattice/stop.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 std::string_view describe(Stop stop) {
   switch (stop) {
@@ -18,4 +18,4 @@ std::string_view describe(Stop stop) {
   return "unknown stop";
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace latfit {
+namespace latfit::lattice {
 
 enum class Stop : std::uint8_t {
   none,
@@ -17,4 +17,4 @@ enum class Stop : std::uint8_t {
 // "singular least-squares matrix", for summaries.
 std::string_view describe(Stop stop);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

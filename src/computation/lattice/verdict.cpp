@@ -2,7 +2,7 @@
 
 #include <cmath>  // for isfinite
 
-namespace latfit {
+namespace latfit::lattice {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string describe(const InvalidCell& invalid) {
   return text;
 }
 
-}  // namespace latfit
+}  // namespace latfit::lattice

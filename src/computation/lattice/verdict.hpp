@@ -13,7 +13,7 @@
 #include "lattice/problem.hpp"
 #include "lattice/refinement.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 
 struct InvalidCell {
   enum class Reason : std::uint8_t { value_not_finite, variance_negative, variance_not_finite };
@@ -30,4 +30,4 @@ std::optional<InvalidCell> judge_cell(const Settings& settings, const Refinement
 // "the refinement gave no valid cell: the variance of g22 is negative"
 std::string describe(const InvalidCell& invalid);
 
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -130,7 +130,7 @@ void AnsiRenderer::draw_cells(const Console& console, std::string& out) {
       for (; column < columns && changed(column); ++column) {
         const Cell& cell = console.cell(row, column, page);
         select_attribute(cell.attribute, out);
-        out += glyph_utf8(cell.character);
+        out += text::glyph_utf8(cell.character);
         shown_[static_cast<std::size_t>(row * Console::MAX_COLUMNS + column)] = cell;
       }
     }
@@ -177,7 +177,7 @@ std::size_t AnsiRenderer::redraw(char* into, std::size_t capacity) const noexcep
         const Cell& cell = shown_[static_cast<std::size_t>(row * Console::MAX_COLUMNS + column)];
         if (cell.attribute != attribute) append_attribute(cell.attribute, out);
         attribute = cell.attribute;
-        out += glyph_utf8(cell.character);
+        out += text::glyph_utf8(cell.character);
       }
     }
     // Left as the next flush expects the terminal to be.

@@ -5,7 +5,7 @@
 
 #include "records/failure.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::size_t CrLfSource::read(char* into, std::size_t size) {
   return out;
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

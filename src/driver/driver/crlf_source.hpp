@@ -15,7 +15,7 @@
 
 #include "records/byte_source.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 class CrLfSource final : public records::ByteSource {
  public:
@@ -42,4 +42,4 @@ class CrLfSource final : public records::ByteSource {
   bool done_ = false;            // nothing more is to come
 };
 
-}  // namespace latfit
+}  // namespace latfit::driver

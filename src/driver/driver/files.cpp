@@ -9,7 +9,7 @@
 #include "driver/report_file.hpp"
 #include "records/failure.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 namespace {
 
@@ -83,4 +83,4 @@ void MemoryFiles::remove(const std::string& path) {
   contents.erase(path);
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

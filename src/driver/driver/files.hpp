@@ -12,7 +12,7 @@
 #include "records/byte_source.hpp"
 #include "records/channel.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 // A report being written. Until it is put in place, the report at its path stays as it was.
 // Failures are file-layer failures.
@@ -88,4 +88,4 @@ class MemoryFiles : public Files {
   std::mutex mutex_;  // over the map's nodes, not over the text of a file
 };
 
-}  // namespace latfit
+}  // namespace latfit::driver

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace latfit {
+namespace latfit::driver {
 
 FolderLock::FolderLock(int folder_fd) {
   // A duplicate shares the open folder, and with it the lock.
@@ -41,4 +41,4 @@ void FolderLock::release() {
   fd_ = -1;
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

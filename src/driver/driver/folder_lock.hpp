@@ -4,7 +4,7 @@
 // O_DIRECTORY): no lock file is made, and none is left behind.
 #pragma once
 
-namespace latfit {
+namespace latfit::driver {
 
 class FolderLock {
  public:
@@ -25,4 +25,4 @@ class FolderLock {
   int fd_ = -1;  // a descriptor of its own, so the lock outlives the report's
 };
 
-}  // namespace latfit
+}  // namespace latfit::driver

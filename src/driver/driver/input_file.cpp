@@ -9,7 +9,7 @@
 
 #include "records/failure.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 std::unique_ptr<InputFile> InputFile::open(const std::string& path, int* error) {
   const auto refuse = [error](int reason) {
@@ -55,4 +55,4 @@ std::size_t InputFile::read(char* into, std::size_t size) {
   }
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

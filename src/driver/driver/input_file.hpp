@@ -7,7 +7,7 @@
 
 #include "records/byte_source.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 class InputFile final : public records::ByteSource {
  public:
@@ -29,4 +29,4 @@ class InputFile final : public records::ByteSource {
   int fd_;
 };
 
-}  // namespace latfit
+}  // namespace latfit::driver

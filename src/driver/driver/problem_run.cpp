@@ -10,13 +10,13 @@
 #include "driver/report_commit.hpp"
 #include "driver/run.hpp"
 #include "driver/startup_screen.hpp"
-#include "text/printable.hpp"
 #include "listing/listing.hpp"
 #include "records/channel.hpp"
 #include "records/failure.hpp"
 #include "records/line_reader.hpp"
+#include "text/printable.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 namespace {
 
@@ -80,13 +80,14 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
   CrLfSource cr_lf(paths.shown, *source);
   records::LineReader input(paths.shown, cr_lf);
   {
-    const auto log = std::make_unique<CardLog>();
-    auto reading = std::make_unique<const DataFileReading>(read_data_file(input, *log));
-    if (reading->stage == ReadStage::reflections)
-      run.warnings = data_warnings(reading->problem, *log);
+    const auto log = std::make_unique<lattice::CardLog>();
+    auto reading =
+        std::make_unique<const lattice::DataFileReading>(lattice::read_data_file(input, *log));
+    if (reading->stage == lattice::ReadStage::reflections)
+      run.warnings = lattice::data_warnings(reading->problem, *log);
     run.reading = std::move(reading);
   }
-  const DataFileReading& reading = *run.reading;
+  const lattice::DataFileReading& reading = *run.reading;
   if (options.strict && !run.warnings.empty()) {
     const std::size_t n = run.warnings.size();
     fail(run, paths, kAborted,
@@ -102,12 +103,12 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
   }
   if (reading.failure) records::fail_file_layer(*reading.failure);
 
-  auto solved = std::make_unique<Solution>();
-  solve_into(reading.problem, *solved);
+  auto solved = std::make_unique<lattice::Solution>();
+  lattice::solve_into(reading.problem, *solved);
   run.solution = std::move(solved);
   if (!options.reports) {
     listing::write_notes(*run.solution, screen_lines);
-    return succeeded(*run.solution) ? kNormalEnd : kAborted;
+    return lattice::succeeded(*run.solution) ? kNormalEnd : kAborted;
   }
   // The stop message is on the full report, and the summary gives the reason; it goes to the
   // display only, as on the memory file's path.
@@ -118,7 +119,7 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
     options.screen->text().put(stop_message);
   }
   commit_reports({reports.full.get(), reports.brief.get()});
-  return succeeded(*run.solution) ? kNormalEnd : kAborted;
+  return lattice::succeeded(*run.solution) ? kNormalEnd : kAborted;
 }
 
 }  // namespace
@@ -160,4 +161,4 @@ ProblemRun run_problem(Files& files, const ProblemFiles& paths, const ProblemRun
   return run;
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

@@ -15,7 +15,7 @@
 #include "lattice/data_warnings.hpp"
 #include "lattice/solve.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 struct ProblemFiles {
   std::string data;   // dir/NAME.KVI
@@ -38,10 +38,10 @@ struct ProblemRunOptions {
 struct ProblemRun {
   int status = 0;  // 0, 1 or 255, as the exit status of a run on this problem alone
   // Null when the data file could not be opened; its stage says how far the reading got.
-  std::unique_ptr<const DataFileReading> reading;
+  std::unique_ptr<const lattice::DataFileReading> reading;
   // Null unless the problem was solved (to its end or to a stop of its own).
-  std::unique_ptr<const Solution> solution;
-  std::vector<DataWarning> warnings;
+  std::unique_ptr<const lattice::Solution> solution;
+  std::vector<lattice::DataWarning> warnings;
   // The screen channel's text lines (the notes of the checked functions), without line ends.
   std::vector<std::string> notes;
   // When the problem ended other than by its solution: the message, beginning with the shown
@@ -52,4 +52,4 @@ struct ProblemRun {
 
 ProblemRun run_problem(Files& files, const ProblemFiles& paths, const ProblemRunOptions& options);
 
-}  // namespace latfit
+}  // namespace latfit::driver

@@ -2,7 +2,7 @@
 
 #include "posix/ending_signals.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 void commit_reports(std::initializer_list<ReportChannel*> reports) {
   const auto discard_all = [&] {
@@ -36,4 +36,4 @@ void commit_reports(std::initializer_list<ReportChannel*> reports) {
   }
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

@@ -5,7 +5,7 @@
 
 #include "driver/files.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 // Unless a write of one of them failed, each report that received a record is finished and
 // replaces the one at its path, all of them under one short lock of their folder (the
@@ -16,4 +16,4 @@ namespace latfit {
 // finishing or renaming drops what is not yet in place and passes on as a file-layer failure.
 void commit_reports(std::initializer_list<ReportChannel*> reports);
 
-}  // namespace latfit
+}  // namespace latfit::driver

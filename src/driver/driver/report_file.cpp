@@ -15,7 +15,7 @@
 #include "posix/write_all.hpp"
 #include "records/failure.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 namespace {
 
@@ -246,4 +246,4 @@ void ReportFile::discard() {
   folder_fd_ = -1;
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

@@ -13,7 +13,7 @@
 
 #include "driver/files.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 enum class Temporary {
   unnamed,  // O_TMPFILE where the file system has it, a hidden named file where not
@@ -68,4 +68,4 @@ class ReportFile final : public ReportChannel {
   std::size_t used_ = 0;
 };
 
-}  // namespace latfit
+}  // namespace latfit::driver

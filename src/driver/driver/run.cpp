@@ -17,7 +17,7 @@
 #include "records/line_reader.hpp"
 #include "text/printable.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 using namespace format::literals;
 
@@ -33,23 +33,24 @@ std::string trimmed_name(const std::array<char, 40>& pname) {
 // layer (the data file's or a report's) passes through.
 int solve_and_list(records::LineReader& input, const listing::Channels& channels,
                    RunScreen& screen) {
-  const auto reading = std::make_unique<const DataFileReading>(read_data_file(input));
+  const auto reading =
+      std::make_unique<const lattice::DataFileReading>(lattice::read_data_file(input));
   listing::write_data_file_lines(*reading, channels);
   if (reading->failure) records::fail_file_layer(*reading->failure);
 
-  auto solved = std::make_unique<Solution>();
-  solve_into(reading->problem, *solved);
-  const std::unique_ptr<const Solution> solution = std::move(solved);
+  auto solved = std::make_unique<lattice::Solution>();
+  lattice::solve_into(reading->problem, *solved);
+  const std::unique_ptr<const lattice::Solution> solution = std::move(solved);
   const std::string stop_message = listing::write_solution(reading->problem, *solution, channels);
   if (!stop_message.empty()) {
     screen.console().cls();
     channels.screen.put(stop_message);
   }
   if (solution->invalid_cell) {
-    const std::string line = describe(*solution->invalid_cell) + "\r\n";
+    const std::string line = lattice::describe(*solution->invalid_cell) + "\r\n";
     channels.screen.put(line);
   }
-  return succeeded(*solution) ? kNormalEnd : kAborted;
+  return lattice::succeeded(*solution) ? kNormalEnd : kAborted;
 }
 
 }  // namespace
@@ -120,4 +121,4 @@ int run_latfit(Files& files, RunScreen& screen) {
   }
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

@@ -4,7 +4,7 @@
 #include "driver/files.hpp"
 #include "driver/run_screen.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 enum ExitStatus : int {
   kNormalEnd = 0,
@@ -16,4 +16,4 @@ enum ExitStatus : int {
 // Returns the exit status.
 int run_latfit(Files& files, RunScreen& screen);
 
-}  // namespace latfit
+}  // namespace latfit::driver

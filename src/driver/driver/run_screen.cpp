@@ -7,7 +7,7 @@
 #include "console/screen_dump.hpp"
 #include "console/signal_restore.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 RunScreen::RunScreen(console::TextOutput& standard_error, console::AnsiRenderer* terminal,
                      std::string dump_path)
@@ -79,4 +79,4 @@ void RunScreen::leave(std::string_view failure_report) {
   standard_error_.write(failure_report);
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

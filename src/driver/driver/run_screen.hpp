@@ -10,7 +10,7 @@
 #include "console/text_output.hpp"
 #include "records/channel.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 class RunScreen {
  public:
@@ -60,4 +60,4 @@ class RunScreen {
   bool left_ = false;
 };
 
-}  // namespace latfit
+}  // namespace latfit::driver

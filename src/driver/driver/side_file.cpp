@@ -2,7 +2,7 @@
 
 #include "driver/report_commit.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 void write_side_file(Files& files, const std::string& path,
                      const std::optional<std::string>& text) {
@@ -24,4 +24,4 @@ void write_side_file(Files& files, const std::string& path, const SideFileWriter
   commit_reports({file.get()});
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

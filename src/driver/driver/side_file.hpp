@@ -10,7 +10,7 @@
 
 #include "driver/files.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 // A failure to write or remove it is a file-layer failure.
 void write_side_file(Files& files, const std::string& path, const std::optional<std::string>& text);
@@ -20,4 +20,4 @@ void write_side_file(Files& files, const std::string& path, const std::optional<
 using SideFileWriter = std::function<bool(const std::function<void(std::string_view)>& sink)>;
 void write_side_file(Files& files, const std::string& path, const SideFileWriter& write);
 
-}  // namespace latfit
+}  // namespace latfit::driver

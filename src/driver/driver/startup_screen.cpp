@@ -5,7 +5,7 @@
 
 #include "text/printable.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string error_screen_line(std::string_view path, int error) {
          "\r\n";
 }
 
-}  // namespace latfit
+}  // namespace latfit::driver

@@ -7,7 +7,7 @@
 
 #include "console/console.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 
 void draw_startup_screen(console::Console& console);
 // "Name of problem: " and the first 31 characters of the name.
@@ -19,4 +19,4 @@ std::string show_error_screen(console::Console& console);
 // system's reason (an errno value) for not opening it.
 std::string error_screen_line(std::string_view path, int error);
 
-}  // namespace latfit
+}  // namespace latfit::driver

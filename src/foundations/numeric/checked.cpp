@@ -3,7 +3,7 @@
 #include <cmath>  // for sqrt, asin, acos, isnan
 #include <limits>
 
-namespace latfit {
+namespace latfit::numeric {
 
 namespace {
 
@@ -39,4 +39,4 @@ float checked_acos(float x, Notes& notes, std::string_view what, std::int32_t re
   return x > 0.0f ? 0.0f : kPi;
 }
 
-}  // namespace latfit
+}  // namespace latfit::numeric

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace latfit {
+namespace latfit::numeric {
 
 enum class CheckedFunction : std::uint8_t { square_root, arcsine, arc_cosine };
 
@@ -29,4 +29,4 @@ float checked_asin(float x, Notes& notes, std::string_view what, std::int32_t re
 // Above 1: noted, 0; below -1: noted, pi; NaN: noted, NaN.
 float checked_acos(float x, Notes& notes, std::string_view what, std::int32_t reflection = 0);
 
-}  // namespace latfit
+}  // namespace latfit::numeric

@@ -1,6 +1,6 @@
 #include "numeric/gauss_jordan.hpp"
 
-namespace latfit {
+namespace latfit::numeric {
 
 template <std::size_t N>
 bool invert_beside_identity(Matrix<N, 2 * N>& work, const std::array<bool, N>& passed_over) {
@@ -27,4 +27,4 @@ bool invert_beside_identity(Matrix<N, 2 * N>& work, const std::array<bool, N>& p
 template bool invert_beside_identity<3>(Matrix<3, 6>&, const std::array<bool, 3>&);
 template bool invert_beside_identity<7>(Matrix<7, 14>&, const std::array<bool, 7>&);
 
-}  // namespace latfit
+}  // namespace latfit::numeric

@@ -7,7 +7,7 @@
 
 #include "numeric/matrix.hpp"
 
-namespace latfit {
+namespace latfit::numeric {
 
 // `work` holds the n x n matrix in columns 0 .. n-1 and the identity in columns n .. 2n-1,
 // which end holding the inverse. Rows and columns marked in `passed_over` take no part.
@@ -18,4 +18,4 @@ bool invert_beside_identity(Matrix<N, 2 * N>& work, const std::array<bool, N>& p
 extern template bool invert_beside_identity<3>(Matrix<3, 6>&, const std::array<bool, 3>&);
 extern template bool invert_beside_identity<7>(Matrix<7, 14>&, const std::array<bool, 7>&);
 
-}  // namespace latfit
+}  // namespace latfit::numeric

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace latfit {
+namespace latfit::numeric {
 
 template <std::size_t Rows, std::size_t Columns>
 struct Matrix {
@@ -26,4 +26,4 @@ struct Matrix {
 using Matrix6 = Matrix<6, 6>;
 using Matrix7 = Matrix<7, 7>;
 
-}  // namespace latfit
+}  // namespace latfit::numeric

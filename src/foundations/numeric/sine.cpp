@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>  // for memcpy
 
-namespace latfit {
+namespace latfit::numeric {
 
 namespace {
 
@@ -60,4 +60,4 @@ void sin_rounded(std::span<const float> x, std::span<float> y) {
     sine_detail::sin_rounded_two_lanes(x, y);
 }
 
-}  // namespace latfit
+}  // namespace latfit::numeric

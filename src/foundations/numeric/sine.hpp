@@ -5,7 +5,7 @@
 #include <cmath>  // for sin
 #include <span>
 
-namespace latfit {
+namespace latfit::numeric {
 
 inline float sin_rounded(float x) {
   return static_cast<float>(std::sin(static_cast<double>(x)));
@@ -23,4 +23,4 @@ void sin_rounded_four_lanes(std::span<const float> x, std::span<float> y);  // A
 bool has_four_lanes();
 }  // namespace sine_detail
 
-}  // namespace latfit
+}  // namespace latfit::numeric

@@ -1,6 +1,6 @@
 #include "records/csv_reader.hpp"
 
-namespace latfit::program {
+namespace latfit::records {
 
 namespace {
 
@@ -126,4 +126,4 @@ bool CsvReader::next(CsvRecord& record) {
   return true;
 }
 
-}  // namespace latfit::program
+}  // namespace latfit::records

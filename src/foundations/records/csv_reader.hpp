@@ -10,7 +10,7 @@
 
 #include "records/byte_source.hpp"
 
-namespace latfit::program {
+namespace latfit::records {
 
 // Longest record kept; a longer one (an unterminated quote, mostly) is refused and reading
 // goes on at the line after its first.
@@ -49,4 +49,4 @@ class CsvReader {
   std::size_t line_after_first_break_ = 0;
 };
 
-}  // namespace latfit::program
+}  // namespace latfit::records

@@ -4,7 +4,7 @@
 
 #include "text/utf8.hpp"
 
-namespace latfit::console {
+namespace latfit::text {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string_view glyph_utf8(std::uint8_t character) {
   return {glyph.bytes.data(), glyph.size};
 }
 
-}  // namespace latfit::console
+}  // namespace latfit::text

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace latfit::console {
+namespace latfit::text {
 
 // The UTF-8 form of one screen character. Control bytes (below 0x20) show as a blank: their
 // PC glyphs (faces, card suits, arrows) are drawn two columns wide by some terminals and
@@ -16,4 +16,4 @@ std::string_view glyph_utf8(std::uint8_t character);
 // Bytes below 0x20, whose PC glyphs a screen and a document treat differently, give 0.
 char32_t code_point(std::uint8_t character);
 
-}  // namespace latfit::console
+}  // namespace latfit::text

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "driver/run.hpp"  // for kFileLayerFailure
+#include "driver/run.hpp"  // for driver::kFileLayerFailure
 #include "program/options.hpp"
 #include "program/problem_list.hpp"
 #include "program/run_problems.hpp"
@@ -41,8 +41,8 @@ int run_command_line(std::span<const std::string> arguments, Environment& enviro
     environment.standard_error.write(usage_error_text(*error));
     return kUsageError;
   }
-  return run_problems(options.problems, std::get<std::vector<ProblemFiles>>(problems), options,
-                      environment);
+  return run_problems(options.problems, std::get<std::vector<driver::ProblemFiles>>(problems),
+                      options, environment);
 }
 
 int run_command_line(std::span<const std::string> arguments) {
@@ -50,7 +50,7 @@ int run_command_line(std::span<const std::string> arguments) {
   // argument order, and a pipe gets each as soon as it is due.
   console::DescriptorOutput standard_output(STDOUT_FILENO);
   console::DescriptorOutput standard_error(STDERR_FILENO);
-  DiskFiles files;
+  driver::DiskFiles files;
   const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
   Environment environment{standard_output, standard_error,
                           console::drawing_terminal_size(STDERR_FILENO, std::getenv("TERM")),
@@ -62,7 +62,7 @@ int run_command_line(std::span<const std::string> arguments) {
   if (error == 0 || error == EPIPE) return status;
   standard_error.write(std::string("latfit: standard output cannot be written: ") +
                        std::strerror(error) + "\n");
-  return kFileLayerFailure;
+  return driver::kFileLayerFailure;
 }
 
 }  // namespace latfit::program

@@ -18,7 +18,7 @@ struct Environment {
   std::optional<console::TerminalSize> terminal;
   // LATFIT_SCREEN_DUMP: where the start-up screen's text goes just before its run ends.
   std::string screen_dump;
-  Files& files;
+  driver::Files& files;
 };
 
 }  // namespace latfit::program

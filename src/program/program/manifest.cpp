@@ -11,27 +11,27 @@ namespace {
 
 constexpr const char* kProblemColumn = "problem";
 
-std::string fault_text(CsvRecord::Fault fault, std::size_t line) {
+std::string fault_text(records::CsvRecord::Fault fault, std::size_t line) {
   switch (fault) {
-    case CsvRecord::Fault::unterminated_quote:
+    case records::CsvRecord::Fault::unterminated_quote:
       return "a quote opened on line " + std::to_string(line) + " is never closed";
-    case CsvRecord::Fault::too_long:
-      return "a row longer than " + std::to_string(kLongestCsvRecord) + " bytes";
-    case CsvRecord::Fault::none:
+    case records::CsvRecord::Fault::too_long:
+      return "a row longer than " + std::to_string(records::kLongestCsvRecord) + " bytes";
+    case records::CsvRecord::Fault::none:
       break;
   }
   return {};
 }
 
 // A record of one empty field is an empty line (CR LF across a read).
-bool blank(const CsvRecord& record) {
-  return record.fault == CsvRecord::Fault::none && record.fields.size() == 1 &&
+bool blank(const records::CsvRecord& record) {
+  return record.fault == records::CsvRecord::Fault::none && record.fields.size() == 1 &&
          record.fields[0].empty();
 }
 
 }  // namespace
 
-std::variant<std::unique_ptr<Manifest>, std::string> Manifest::open(Files& files,
+std::variant<std::unique_ptr<Manifest>, std::string> Manifest::open(driver::Files& files,
                                                                     const std::string& path) {
   const std::string shown = text::printable(path);
   int error = 0;
@@ -41,13 +41,13 @@ std::variant<std::unique_ptr<Manifest>, std::string> Manifest::open(Files& files
   auto manifest = std::make_unique<Manifest>(
       std::move(source), shown, slash == std::string::npos ? "" : path.substr(0, slash + 1));
   Manifest& m = *manifest;
-  CsvRecord& header = m.record_;
+  records::CsvRecord& header = m.record_;
   bool found = false;
   while ((found = m.reader_.next(header)) && blank(header)) {
   }
   if (!found) return shown + " line 1: the manifest is empty (no header)";
   const std::string at = shown + " line " + std::to_string(header.line) + ": ";
-  if (header.fault != CsvRecord::Fault::none)
+  if (header.fault != records::CsvRecord::Fault::none)
     return at + "the header: " + fault_text(header.fault, header.line);
   m.columns_ = header.fields;
   bool has_problem = false;

@@ -27,7 +27,7 @@ struct ManifestRow {
 class Manifest {
  public:
   // The manifest at `path` with its header read, or why it cannot be used ("FILE line 1: ...").
-  static std::variant<std::unique_ptr<Manifest>, std::string> open(Files& files,
+  static std::variant<std::unique_ptr<Manifest>, std::string> open(driver::Files& files,
                                                                    const std::string& path);
 
   const std::string& path() const { return shown_; }
@@ -51,13 +51,13 @@ class Manifest {
 
  private:
   std::unique_ptr<records::ByteSource> source_;
-  CsvReader reader_;
+  records::CsvReader reader_;
   std::string shown_;
   std::string folder_;
   std::vector<std::string> columns_;
   std::size_t problem_column_ = 0;
   std::size_t rows_ = 0;
-  CsvRecord record_;
+  records::CsvRecord record_;
 };
 
 }  // namespace latfit::program

@@ -23,10 +23,10 @@ int run_from_memory_file() {
   if (const auto size = console::drawing_terminal_size(STDERR_FILENO, std::getenv("TERM")))
     terminal = std::make_unique<console::AnsiRenderer>(standard_error, *size);
   const char* dump = std::getenv("LATFIT_SCREEN_DUMP");
-  RunScreen screen(standard_error, terminal.get(), dump != nullptr ? dump : "");
-  DiskFiles files;
+  driver::RunScreen screen(standard_error, terminal.get(), dump != nullptr ? dump : "");
+  driver::DiskFiles files;
   try {
-    return run_latfit(files, screen);
+    return driver::run_latfit(files, screen);
   } catch (...) {
     // No path of the program's own ends here (out of memory, say); the user's screen is
     // given back all the same before the runtime reports the failure.

@@ -307,8 +307,7 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments) {
       for (std::size_t k = 1; k < a.size() && error.empty(); ++k) {
         const std::string written = std::string("-") + a[k];
         const Option* option = find_short(a[k]);
-        if (option == nullptr)
-          return usage_error("unknown option " + text::in_quotes(written));
+        if (option == nullptr) return usage_error("unknown option " + text::in_quotes(written));
         if (option->value_name.empty()) {
           error = apply(*option, written, {}, parsed);
           continue;

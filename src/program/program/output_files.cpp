@@ -6,9 +6,9 @@
 
 #include "analysis/parameter_correlations.hpp"
 #include "analysis/solution_analysis.hpp"
-#include "json/analysis_json.hpp"
 #include "cif/cif_writer.hpp"
 #include "html/html_report.hpp"
+#include "json/analysis_json.hpp"
 #include "json/json_writer.hpp"
 #include "version.hpp"
 
@@ -17,7 +17,7 @@ namespace latfit::program {
 namespace {
 
 // The block and file name: the data file's name without its folder and extension.
-std::string problem_name(const ProblemFiles& files) {
+std::string problem_name(const driver::ProblemFiles& files) {
   const std::string& full = files.full;
   const std::size_t slash = full.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
@@ -27,27 +27,27 @@ std::string problem_name(const ProblemFiles& files) {
 std::optional<std::string> cif_text(const ProblemResult& r) {
   if (r.run.solution == nullptr || r.cell == nullptr) return std::nullopt;
   const std::string name = problem_name(r.files);
-  const exporting::ExportInput input{name, r.files.data, r.run.reading->problem, *r.run.solution,
-                                     *r.cell};
-  const exporting::CifVerdict verdict = exporting::may_write_cif(input);
+  const notation::ExportInput input{name, r.files.data, r.run.reading->problem, *r.run.solution,
+                                    *r.cell};
+  const cif::CifVerdict verdict = cif::may_write_cif(input);
   if (!verdict.allowed) {
     if (r.messages != nullptr) r.messages->push_back("no CIF written: " + verdict.reason);
     return std::nullopt;
   }
-  return exporting::cif_document(input, r.su_rule);
+  return cif::cif_document(input, r.su_rule);
 }
 
 bool json_stream(const ProblemResult& r, const std::function<void(std::string_view)>& sink) {
   if (r.run.solution == nullptr) return false;
   const std::string name = problem_name(r.files);
   const analysis::CellUncertainty none{};
-  const exporting::ExportInput input{name, r.files.data, r.run.reading->problem, *r.run.solution,
-                                     r.cell != nullptr ? *r.cell : none};
-  const nlohmann::ordered_json warnings = exporting::warnings_json(r.run.warnings);
-  exporting::JsonExtras extras{&warnings, nullptr, nullptr};
+  const notation::ExportInput input{name, r.files.data, r.run.reading->problem, *r.run.solution,
+                                    r.cell != nullptr ? *r.cell : none};
+  const nlohmann::ordered_json warnings = json::warnings_json(r.run.warnings);
+  json::JsonExtras extras{&warnings, nullptr, nullptr};
   extras.diagnostic_values = r.diagnostics;
   extras.figures_of_merit_values = r.figures;
-  exporting::write_json_document(input, extras, sink);
+  json::write_json_document(input, extras, sink);
   return true;
 }
 
@@ -63,9 +63,9 @@ std::string date_of_run() {
 
 std::optional<std::string> html_text(const ProblemResult& r) {
   if (r.run.solution == nullptr) return std::nullopt;
-  const Problem& problem = r.run.reading->problem;
-  const Solution& solution = *r.run.solution;
-  exporting::PageAnalysis page;
+  const lattice::Problem& problem = r.run.reading->problem;
+  const lattice::Solution& solution = *r.run.solution;
+  html::PageAnalysis page;
   if (r.cell != nullptr && r.diagnostics != nullptr) {
     // The figures the command line made already, with the user's limits and lattice.
     page.cell = *r.cell;
@@ -75,13 +75,13 @@ std::optional<std::string> html_text(const ProblemResult& r) {
                                 : analysis::figures_of_merit(problem, solution, *r.diagnostics);
     page.correlations = analysis::parameter_correlations(problem, solution);
   } else {
-    page = exporting::analyse_for_page(problem, solution);
+    page = html::analyse_for_page(problem, solution);
   }
   const std::size_t slash = r.files.data.rfind('/');
   const std::string input = r.files.data.substr(slash == std::string::npos ? 0 : slash + 1);
   const std::string date = date_of_run();
-  const exporting::PageContext context{input, date, kVersion, {r.su_rule, {}}};
-  return exporting::html_report(problem, solution, page, context);
+  const html::PageContext context{input, date, kVersion, {r.su_rule, {}}};
+  return html::html_report(problem, solution, page, context);
 }
 
 constexpr std::array<OutputFile, 3> kOutputFiles = {{
@@ -96,7 +96,7 @@ std::span<const OutputFile> output_files() {
   return kOutputFiles;
 }
 
-std::string output_path(const ProblemFiles& files, std::string_view extension) {
+std::string output_path(const driver::ProblemFiles& files, std::string_view extension) {
   // The full report is NAME.KVO in the reports' folder.
   std::string path = files.full.substr(0, files.full.size() - 4);
   path += extension;

@@ -21,14 +21,14 @@ namespace latfit::program {
 
 // What a problem came to, for its writers.
 struct ProblemResult {
-  const ProblemFiles& files;
-  const ProblemRun& run;
+  const driver::ProblemFiles& files;
+  const driver::ProblemRun& run;
   // Of a solution that ended normally; null otherwise.
   const analysis::CellUncertainty* cell;
   // Of a solution that reached its observation table; null otherwise.
   const analysis::Diagnostics* diagnostics = nullptr;
   const analysis::FiguresOfMerit* figures = nullptr;
-  exporting::SuRule su_rule = exporting::SuRule::rule_of_19;
+  notation::SuRule su_rule = notation::SuRule::rule_of_19;
   // Where a writer says why a problem gets no file (shown on standard error).
   std::vector<std::string>* messages = nullptr;
 };
@@ -49,6 +49,6 @@ struct OutputFile {
 std::span<const OutputFile> output_files();
 
 // The path of a problem's file with `extension`, beside its reports.
-std::string output_path(const ProblemFiles& files, std::string_view extension);
+std::string output_path(const driver::ProblemFiles& files, std::string_view extension);
 
 }  // namespace latfit::program

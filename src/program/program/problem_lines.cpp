@@ -7,9 +7,9 @@
 #include "analysis/solution_analysis.hpp"
 #include "driver/run.hpp"
 #include "driver/side_file.hpp"
-#include "text/printable.hpp"
-#include "summary/summary.hpp"
 #include "records/failure.hpp"
+#include "summary/summary.hpp"
+#include "text/printable.hpp"
 
 namespace latfit::program {
 
@@ -27,20 +27,21 @@ bool exists(const std::string& path) {
 
 std::string output_of(const std::string& shown, int status, const std::string& reason,
                       OutputFormat format) {
-  return format == OutputFormat::tsv ? exporting::tsv_row(shown, status, reason)
-                                     : exporting::summary_line(shown, reason);
+  return format == OutputFormat::tsv ? summary::tsv_row(shown, status, reason)
+                                     : summary::summary_line(shown, reason);
 }
 
-std::string warning_line(const std::string& shown, const DataWarning& warning) {
+std::string warning_line(const std::string& shown, const lattice::DataWarning& warning) {
   std::string line = "warning: " + shown;
   if (warning.line != 0) line += " line " + std::to_string(warning.line);
-  return line + ": " + describe(warning);
+  return line + ": " + lattice::describe(warning);
 }
 
 }  // namespace
 
-ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
-                          const ProblemRunOptions& options, OutputFormat format,
+ProblemLines run_and_tell(driver::Files& files, const std::string& argument,
+                          const driver::ProblemFiles& paths,
+                          const driver::ProblemRunOptions& options, OutputFormat format,
                           std::span<const OutputFile> outputs, const Reporting& reporting,
                           ProblemOutcome* outcome) {
   ProblemLines lines;
@@ -57,9 +58,9 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     return lines;
   }
 
-  ProblemRun run = run_problem(files, paths, options);
+  driver::ProblemRun run = driver::run_problem(files, paths, options);
   lines.status = run.status;
-  for (const DataWarning& warning : run.warnings)
+  for (const lattice::DataWarning& warning : run.warnings)
     lines.errors.push_back(warning_line(paths.shown, warning));
   for (const std::string& note : run.notes) {
     const std::size_t text = note.find_first_not_of(' ');
@@ -72,9 +73,9 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     lines.errors.push_back(run.failure);
     lines.output = output_of(paths.shown, run.status, run.reason, format);
   } else {
-    const Problem& problem = run.reading->problem;
-    const Solution& solution = *run.solution;
-    if (succeeded(solution)) {
+    const lattice::Problem& problem = run.reading->problem;
+    const lattice::Solution& solution = *run.solution;
+    if (lattice::succeeded(solution)) {
       cell = analysis::propagate_cell_uncertainty(analysis::refined_tensor(problem, solution));
       if (reporting.diagnostics) {
         diagnostics = analysis::diagnose(problem, solution, reporting.limits);
@@ -87,17 +88,17 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
         }
       }
     } else {
-      lines.errors.push_back(paths.shown + ": " + exporting::stop_reason(problem, solution));
+      lines.errors.push_back(paths.shown + ": " + summary::stop_reason(problem, solution));
     }
-    const exporting::SolvedProblem solved{problem,
-                                          solution,
-                                          cell ? *cell : analysis::CellUncertainty{},
-                                          reporting.su_rule,
-                                          diagnostics ? &*diagnostics : nullptr,
-                                          figures ? &*figures : nullptr};
+    const summary::SolvedProblem solved{problem,
+                                        solution,
+                                        cell ? *cell : analysis::CellUncertainty{},
+                                        reporting.su_rule,
+                                        diagnostics ? &*diagnostics : nullptr,
+                                        figures ? &*figures : nullptr};
     if (reporting.output_line)
-      lines.output = format == OutputFormat::tsv ? exporting::tsv_row(paths.shown, solved)
-                                                 : exporting::summary_line(paths.shown, solved);
+      lines.output = format == OutputFormat::tsv ? summary::tsv_row(paths.shown, solved)
+                                                 : summary::summary_line(paths.shown, solved);
   }
   // The files asked for besides the reports, once the reports are whole.
   std::vector<std::string> messages;
@@ -112,13 +113,13 @@ ProblemLines run_and_tell(Files& files, const std::string& argument, const Probl
     const std::string path = output_path(paths, output.extension);
     try {
       if (output.stream != nullptr)
-        write_side_file(files, path, [&output, &result](const auto& sink) {
+        driver::write_side_file(files, path, [&output, &result](const auto& sink) {
           return output.stream(result, sink);
         });
       else
-        write_side_file(files, path, output.text(result));
+        driver::write_side_file(files, path, output.text(result));
     } catch (const records::FileLayerError& failure) {
-      lines.status = kFileLayerFailure;
+      lines.status = driver::kFileLayerFailure;
       lines.errors.push_back(paths.shown + ": " + text::printable(failure.what()));
     }
   }

@@ -26,7 +26,7 @@ struct ProblemLines {
 
 // How the problem's figures are shown, beyond the reports.
 struct Reporting {
-  exporting::SuRule su_rule = exporting::SuRule::rule_of_19;
+  notation::SuRule su_rule = notation::SuRule::rule_of_19;
   analysis::DiagnosticsLimits limits;
   analysis::Centring centring = analysis::Centring::P;
   // Whether the diagnostics and figures of merit are computed, for the summary line and the
@@ -38,7 +38,7 @@ struct Reporting {
 
 // What a problem came to, for a series' table: the run, and the cell of a normal end.
 struct ProblemOutcome {
-  ProblemRun run;
+  driver::ProblemRun run;
   std::optional<analysis::CellUncertainty> cell;
   // With Reporting::diagnostics, of a solution that ended normally.
   std::optional<analysis::Diagnostics> diagnostics;
@@ -47,8 +47,9 @@ struct ProblemOutcome {
 
 // `argument` is the PROBLEM as given: a missing data file whose argument names a folder is
 // told as a folder. `outputs` are the files asked for besides the reports.
-ProblemLines run_and_tell(Files& files, const std::string& argument, const ProblemFiles& paths,
-                          const ProblemRunOptions& options, OutputFormat format,
+ProblemLines run_and_tell(driver::Files& files, const std::string& argument,
+                          const driver::ProblemFiles& paths,
+                          const driver::ProblemRunOptions& options, OutputFormat format,
                           std::span<const OutputFile> outputs = {}, const Reporting& reporting = {},
                           ProblemOutcome* outcome = nullptr);
 

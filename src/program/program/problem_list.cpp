@@ -66,13 +66,13 @@ std::string resolved_path(const std::string& path) {
   return resolved(path);
 }
 
-std::variant<ProblemFiles, std::string> problem_files(
+std::variant<driver::ProblemFiles, std::string> problem_files(
     std::string_view argument, const std::optional<std::string>& output_dir) {
   if (argument.find('\0') != std::string_view::npos)
     return "the PROBLEM " + text::in_quotes(argument) + " holds a NUL byte";
   if (argument.ends_with(".KVO") || argument.ends_with(".KVR"))
     return text::in_quotes(argument) + " is a report, not a data file";
-  ProblemFiles files;
+  driver::ProblemFiles files;
   files.data = std::string(argument);
   if (!argument.ends_with(kData)) files.data += kData;
   const std::size_t slash = files.data.rfind('/');
@@ -80,8 +80,7 @@ std::variant<ProblemFiles, std::string> problem_files(
   const std::string folder = files.data.substr(0, name_start);
   const std::string name =
       files.data.substr(name_start, files.data.size() - name_start - kData.size());
-  if (name.empty())
-    return "the PROBLEM " + text::in_quotes(argument) + " has no NAME before .KVI";
+  if (name.empty()) return "the PROBLEM " + text::in_quotes(argument) + " has no NAME before .KVI";
 
   std::string reports = folder;
   if (output_dir) {
@@ -106,27 +105,26 @@ std::string check_output_folder(const std::string& dir) {
 }
 
 std::string find_collision(std::span<const std::string> arguments,
-                           std::span<const ProblemFiles> problems) {
+                           std::span<const driver::ProblemFiles> problems) {
   std::map<std::string, std::size_t> first;
   for (std::size_t i = 0; i < problems.size(); ++i) {
     const auto [at, added] = first.emplace(resolved(problems[i].full), i);
     if (!added) {
-      return text::in_quotes(arguments[at->second]) + " and " +
-             text::in_quotes(arguments[i]) + " would write the same reports, " +
-             text::printable(problems[i].full) + " and " +
+      return text::in_quotes(arguments[at->second]) + " and " + text::in_quotes(arguments[i]) +
+             " would write the same reports, " + text::printable(problems[i].full) + " and " +
              text::printable(problems[i].brief);
     }
   }
   return {};
 }
 
-std::variant<std::vector<ProblemFiles>, std::string> resolve_problems(
+std::variant<std::vector<driver::ProblemFiles>, std::string> resolve_problems(
     std::span<const std::string> arguments, const std::optional<std::string>& output_dir) {
-  std::vector<ProblemFiles> problems;
+  std::vector<driver::ProblemFiles> problems;
   for (const std::string& argument : arguments) {
     auto files = problem_files(argument, output_dir);
     if (const auto* error = std::get_if<std::string>(&files)) return *error;
-    problems.push_back(std::move(std::get<ProblemFiles>(files)));
+    problems.push_back(std::move(std::get<driver::ProblemFiles>(files)));
   }
   if (output_dir) {
     if (std::string error = check_output_folder(*output_dir); !error.empty()) return error;

@@ -19,8 +19,8 @@ namespace latfit::program {
 // file, or into `output_dir`. The usage error otherwise: a NUL byte, no NAME (".KVI",
 // "dir/"), or a report given as a PROBLEM (so that `latfit dir/*` reads no report as data).
 // Looks at no file.
-std::variant<ProblemFiles, std::string> problem_files(std::string_view argument,
-                                                      const std::optional<std::string>& output_dir);
+std::variant<driver::ProblemFiles, std::string> problem_files(
+    std::string_view argument, const std::optional<std::string>& output_dir);
 
 // `path` as the system resolves it: its folder's links, dots and doubled slashes taken out (a
 // folder that does not exist is taken apart lexically), so one file has one name.
@@ -33,10 +33,10 @@ std::string check_output_folder(const std::string& dir);
 // The usage error naming the first two PROBLEMs whose reports would be the same files (the
 // same problem twice, or one NAME from two folders into one output folder); empty if none.
 std::string find_collision(std::span<const std::string> arguments,
-                           std::span<const ProblemFiles> problems);
+                           std::span<const driver::ProblemFiles> problems);
 
 // Every argument's files, or the first usage error.
-std::variant<std::vector<ProblemFiles>, std::string> resolve_problems(
+std::variant<std::vector<driver::ProblemFiles>, std::string> resolve_problems(
     std::span<const std::string> arguments, const std::optional<std::string>& output_dir);
 
 }  // namespace latfit::program

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "driver/run_screen.hpp"
-#include "summary/summary.hpp"
 #include "program/problem_lines.hpp"
 #include "program/progress_line.hpp"
+#include "summary/summary.hpp"
 
 namespace latfit::program {
 
@@ -60,13 +60,13 @@ std::vector<OutputFile> asked_for(const Options& options) {
 }
 
 ProblemLines run_one(Environment& environment, const std::string& argument,
-                     const ProblemFiles& paths, const ProblemRunOptions& run_options,
-                     const Options& options) {
+                     const driver::ProblemFiles& paths,
+                     const driver::ProblemRunOptions& run_options, const Options& options) {
   try {
     Reporting reporting;
-    reporting.su_rule = options.su_rule == 9    ? exporting::SuRule::rule_of_9
-                        : options.su_rule == 29 ? exporting::SuRule::rule_of_29
-                                                : exporting::SuRule::rule_of_19;
+    reporting.su_rule = options.su_rule == 9    ? notation::SuRule::rule_of_9
+                        : options.su_rule == 29 ? notation::SuRule::rule_of_29
+                                                : notation::SuRule::rule_of_19;
     reporting.limits = {options.flag_leverage, options.flag_rstudent};
     reporting.centring =
         analysis::centring_from_letter(options.centring).value_or(analysis::Centring::P);
@@ -78,18 +78,18 @@ ProblemLines run_one(Environment& environment, const std::string& argument,
     ProblemLines lines;
     lines.status = 255;
     lines.errors.push_back(paths.shown + ": " + reason);
-    lines.output = options.format == OutputFormat::tsv
-                       ? exporting::tsv_row(paths.shown, 255, reason)
-                       : exporting::summary_line(paths.shown, reason);
+    lines.output = options.format == OutputFormat::tsv ? summary::tsv_row(paths.shown, 255, reason)
+                                                       : summary::summary_line(paths.shown, reason);
     return lines;
   }
 }
 
 // One problem with standard error a terminal: the start-up screen, as without arguments.
-int run_on_screen(const std::string& argument, const ProblemFiles& paths,
-                  ProblemRunOptions run_options, const Options& options, Environment& environment) {
+int run_on_screen(const std::string& argument, const driver::ProblemFiles& paths,
+                  driver::ProblemRunOptions run_options, const Options& options,
+                  Environment& environment) {
   console::AnsiRenderer renderer(environment.standard_error, *environment.terminal);
-  RunScreen screen(environment.standard_error, &renderer, environment.screen_dump);
+  driver::RunScreen screen(environment.standard_error, &renderer, environment.screen_dump);
   run_options.screen = &screen;
   ProblemLines lines;
   try {
@@ -104,14 +104,15 @@ int run_on_screen(const std::string& argument, const ProblemFiles& paths,
 
 }  // namespace
 
-int run_problems(std::span<const std::string> arguments, std::span<const ProblemFiles> problems,
-                 const Options& options, Environment& environment) {
+int run_problems(std::span<const std::string> arguments,
+                 std::span<const driver::ProblemFiles> problems, const Options& options,
+                 Environment& environment) {
   const std::size_t n = problems.size();
-  ProblemRunOptions run_options;
+  driver::ProblemRunOptions run_options;
   run_options.strict = options.strict;
   const bool on_terminal = environment.terminal.has_value() && !options.no_screen;
   if (!options.quiet && options.format == OutputFormat::tsv)
-    environment.standard_output.write(exporting::tsv_header() + "\n");
+    environment.standard_output.write(summary::tsv_header() + "\n");
   if (n == 1 && on_terminal)
     return run_on_screen(arguments[0], problems[0], run_options, options, environment);
 

@@ -13,7 +13,8 @@
 namespace latfit::program {
 
 // Returns the largest of the problems' statuses.
-int run_problems(std::span<const std::string> arguments, std::span<const ProblemFiles> problems,
-                 const Options& options, Environment& environment);
+int run_problems(std::span<const std::string> arguments,
+                 std::span<const driver::ProblemFiles> problems, const Options& options,
+                 Environment& environment);
 
 }  // namespace latfit::program

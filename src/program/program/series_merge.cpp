@@ -10,13 +10,13 @@
 #include "analysis/cell_uncertainty.hpp"
 #include "driver/report_commit.hpp"
 #include "driver/run.hpp"
-#include "text/printable.hpp"
-#include "series/series_table.hpp"
 #include "lattice/crystal_system.hpp"
-#include "records/csv_reader.hpp"
 #include "program/series_point.hpp"
 #include "program/series_run.hpp"
+#include "records/csv_reader.hpp"
 #include "records/failure.hpp"
+#include "series/series_table.hpp"
+#include "text/printable.hpp"
 
 namespace latfit::program {
 
@@ -36,7 +36,7 @@ struct ShardRecord {
 };
 
 // "latfit shard K/N of ROWS rows\n"
-std::optional<ShardRecord> read_shard_record(Files& files, const std::string& path) {
+std::optional<ShardRecord> read_shard_record(driver::Files& files, const std::string& path) {
   auto source = files.open_for_reading(path);
   if (!source) return std::nullopt;
   std::string text;
@@ -61,8 +61,8 @@ std::optional<ShardRecord> read_shard_record(Files& files, const std::string& pa
 struct Part {
   std::string path, shown;
   std::unique_ptr<records::ByteSource> source;
-  std::unique_ptr<CsvReader> reader;
-  CsvRecord record;
+  std::unique_ptr<records::CsvReader> reader;
+  records::CsvRecord record;
   std::optional<std::size_t> row;  // of the record in hand; empty at the end
 };
 
@@ -75,21 +75,21 @@ std::string rows_text(std::size_t first, std::size_t last) {
 class TableColumns {
  public:
   explicit TableColumns(const std::vector<std::string>& header) {
-    results_ = header.size() - exporting::series_result_count(header);
+    results_ = header.size() - series::series_result_count(header);
   }
   std::optional<SeriesPoint> point(const std::vector<std::string>& fields) const {
     if (fields[results_] != "0") return std::nullopt;
     const std::string& system_name = fields[results_ + 2];
     std::optional<analysis::CrystalSystem> system;
     for (std::int32_t ISYM = 1; ISYM <= 9; ++ISYM) {
-      if (crystal_system(ISYM)->lower_name == system_name)
+      if (lattice::crystal_system(ISYM)->lower_name == system_name)
         system = static_cast<analysis::CrystalSystem>(ISYM);
     }
     if (!system) return std::nullopt;
     const auto constraint = analysis::direct_constraints(*system);
     SeriesPoint point;
     for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
-      const std::size_t at = results_ + exporting::series_value_column(analysis::CellParameter{p});
+      const std::size_t at = results_ + series::series_value_column(analysis::CellParameter{p});
       point.free[p] = constraint[p] == analysis::Constraint::free;
       point.value[p] = x_value(fields[at]).value_or(0.0);
       point.su[p] = x_value(fields[at + 1]);
@@ -141,10 +141,10 @@ int run_merge(const Options& options, Environment& environment) {
       refuse(part.shown + ": cannot open the table: " + std::strerror(error));
       continue;
     }
-    part.reader = std::make_unique<CsvReader>(*part.source);
+    part.reader = std::make_unique<records::CsvReader>(*part.source);
     if (!part.reader->next(part.record) || part.record.fields.empty() ||
-        part.record.fields[0] != exporting::kRowColumn ||
-        part.record.fields.size() < 1 + exporting::kSeriesResultColumns.size()) {
+        part.record.fields[0] != series::kRowColumn ||
+        part.record.fields.size() < 1 + series::kSeriesResultColumns.size()) {
       refuse(part.shown + " line 1: not the header of a series' table");
       continue;
     }
@@ -165,7 +165,7 @@ int run_merge(const Options& options, Environment& environment) {
 
   std::optional<std::size_t> x_column;
   if (options.x) {
-    for (std::size_t i = 1; i + exporting::series_result_count(header) < header.size(); ++i)
+    for (std::size_t i = 1; i + series::series_result_count(header) < header.size(); ++i)
       if (header[i] == *options.x) x_column = i;
     if (!x_column) {
       refuse(parts.front().shown + " line 1: no column " + text::in_quotes(*options.x) +
@@ -178,12 +178,13 @@ int run_merge(const Options& options, Environment& environment) {
 
   try {
     auto table = environment.files.report(out);
-    table->put(exporting::csv_line(header));
+    table->put(series::csv_line(header));
     const auto advance = [&](Part& part) {
       part.row.reset();
       if (!part.reader->next(part.record)) return;
       const std::string at = part.shown + " line " + std::to_string(part.record.line);
-      if (part.record.fault != CsvRecord::Fault::none || part.record.fields.size() != header.size())
+      if (part.record.fault != records::CsvRecord::Fault::none ||
+          part.record.fields.size() != header.size())
         return refuse(at + ": not a row of the table");
       part.row = whole(part.record.fields[0]);
       if (!part.row || *part.row == 0)
@@ -213,7 +214,7 @@ int run_merge(const Options& options, Environment& environment) {
       } else if (row > expected) {
         refuse(rows_text(expected, row - 1) + " in no part");
       }
-      table->put(exporting::csv_line(next->record.fields));
+      table->put(series::csv_line(next->record.fields));
       if (figures.wanted()) {
         const std::vector<std::string>& fields = next->record.fields;
         const auto point = columns.point(fields);
@@ -229,7 +230,7 @@ int run_merge(const Options& options, Environment& environment) {
     }
     if (expected <= first->rows)
       refuse(rows_text(expected, first->rows) + " in no part (the manifest's last rows)");
-    commit_reports({table.get()});
+    driver::commit_reports({table.get()});
     if (!faults.empty()) {
       environment.files.remove(out);
       return report_faults();
@@ -237,16 +238,16 @@ int run_merge(const Options& options, Environment& environment) {
     if (options.fit) {
       auto fit = environment.files.report(fit_path(out));
       fit->put(figures.fit_text());
-      commit_reports({fit.get()});
+      driver::commit_reports({fit.get()});
     }
     if (options.plot) {
       auto plot = environment.files.report(*options.plot);
       plot->put(figures.plot_text("latfit series " + text::printable(out)));
-      commit_reports({plot.get()});
+      driver::commit_reports({plot.get()});
     }
   } catch (const records::FileLayerError& failure) {
     environment.standard_error.write(text::printable(failure.what()) + "\n");
-    return kFileLayerFailure;
+    return driver::kFileLayerFailure;
   }
   return 0;
 }

@@ -3,9 +3,9 @@
 #include <charconv>  // for from_chars
 #include <cmath>     // for isfinite
 
-#include "text/printable.hpp"
 #include "series/series_fit_table.hpp"
 #include "series/series_table.hpp"
+#include "text/printable.hpp"
 
 namespace latfit::program {
 
@@ -30,12 +30,12 @@ void SeriesFits::add(double x, const SeriesPoint& point) {
 }
 
 std::string SeriesFits::text(const std::string& x_name) const {
-  std::string text = exporting::series_fit_header();
+  std::string text = series::series_fit_header();
   for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
     if (!seen_free_[p]) continue;
     const bool angle = p >= 3 && p < 6;
-    text += exporting::series_fit_row(x_name, model_,
-                                      {kNames[p], angle, fitters_[p].points(), fitters_[p].fit()});
+    text += series::series_fit_row(x_name, model_,
+                                   {kNames[p], angle, fitters_[p].points(), fitters_[p].fit()});
   }
   return text;
 }
@@ -46,7 +46,7 @@ std::optional<analysis::SeriesFit> SeriesFits::fit(std::size_t p) const {
 }
 
 SeriesFigures::SeriesFigures(const Options& options)
-    : x_name_(options.x ? *options.x : std::string(exporting::kRowColumn)),
+    : x_name_(options.x ? *options.x : std::string(series::kRowColumn)),
       html_(options.plot && options.plot->ends_with(".html")) {
   if (options.fit) fits_.emplace(*options.fit);
   if (options.plot) plot_.emplace().x_name = x_name_;
@@ -89,8 +89,7 @@ std::string SeriesFigures::plot_text(std::string_view title) {
   if (!plot_) return {};
   if (fits_)
     for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) plot_->fits[p] = fits_->fit(p);
-  return html_ ? exporting::series_plot_html(*plot_, title)
-               : exporting::series_plot_svg(*plot_, title);
+  return html_ ? series::series_plot_html(*plot_, title) : series::series_plot_svg(*plot_, title);
 }
 
 std::optional<double> x_value(const std::string& field) {

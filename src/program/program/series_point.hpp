@@ -11,8 +11,8 @@
 
 #include "analysis/cell_parameter.hpp"
 #include "analysis/series_fit.hpp"
-#include "series/series_plot.hpp"
 #include "program/options.hpp"
+#include "series/series_plot.hpp"
 
 namespace latfit::program {
 
@@ -60,7 +60,7 @@ class SeriesFigures {
   std::string x_name_;
   bool html_ = false;
   std::optional<SeriesFits> fits_;
-  std::optional<exporting::SeriesPlotData> plot_;
+  std::optional<series::SeriesPlotData> plot_;
 };
 
 // The x of a field: a decimal number, blanks around it allowed.

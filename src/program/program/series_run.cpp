@@ -21,16 +21,16 @@
 #include "analysis/calculated_lines.hpp"
 #include "driver/report_commit.hpp"
 #include "driver/run.hpp"
-#include "text/printable.hpp"
-#include "series/series_plot.hpp"
-#include "series/series_table.hpp"
-#include "summary/summary.hpp"
 #include "program/manifest.hpp"
 #include "program/problem_lines.hpp"
 #include "program/problem_list.hpp"
 #include "program/progress_line.hpp"
 #include "program/series_point.hpp"
 #include "records/failure.hpp"
+#include "series/series_plot.hpp"
+#include "series/series_table.hpp"
+#include "summary/summary.hpp"
+#include "text/printable.hpp"
 
 namespace latfit::program {
 
@@ -83,7 +83,7 @@ using Clock = std::chrono::steady_clock;
 
 // The rows a run will go through, for the progress line; none when the manifest is not a
 // regular file, which a second reading could take rows from.
-std::optional<std::size_t> rows_to_run(Files& files, const std::string& path,
+std::optional<std::size_t> rows_to_run(driver::Files& files, const std::string& path,
                                        const std::optional<Shard>& shard) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
@@ -100,7 +100,7 @@ std::optional<std::size_t> rows_to_run(Files& files, const std::string& path,
 struct Task {
   ManifestRow row;
   std::string fault;  // of the row, or of its data file's name
-  std::optional<ProblemFiles> paths;
+  std::optional<driver::ProblemFiles> paths;
 };
 
 struct RowResult {
@@ -135,15 +135,15 @@ class Series {
     if (!task.fault.empty()) {
       result.lines.status = 1;
       result.lines.errors.push_back(at + ": " + task.fault);
-      result.lines.output = exporting::summary_line(at, task.fault);
-      result.table_row = exporting::series_table_row(
+      result.lines.output = summary::summary_line(at, task.fault);
+      result.table_row = series::series_table_row(
           task.row.number, task.row.fields,
           {.status = 1, .reason = task.fault, .diagnostic_columns = options_.diagnostics});
       result.reason = std::move(task.fault);
       result.row = std::move(task.row);
       return result;
     }
-    const ProblemFiles& paths = *task.paths;
+    const driver::ProblemFiles& paths = *task.paths;
     ProblemOutcome outcome;
     try {
       result.lines = run_and_tell(environment_.files, paths.data, paths, run_options_,
@@ -154,18 +154,19 @@ class Series {
       outcome.run.reason = std::string("internal error: ") + failure.what();
       result.lines.status = 255;
       result.lines.errors.push_back(paths.shown + ": " + outcome.run.reason);
-      result.lines.output = exporting::summary_line(paths.shown, outcome.run.reason);
+      result.lines.output = summary::summary_line(paths.shown, outcome.run.reason);
     }
     for (std::string& error : result.lines.errors) error = at + ": " + error;
-    const ProblemRun& run = outcome.run;
-    const Problem* problem = run.reading ? &run.reading->problem : nullptr;
-    const Solution* solution = run.solution.get();
+    const driver::ProblemRun& run = outcome.run;
+    const lattice::Problem* problem = run.reading ? &run.reading->problem : nullptr;
+    const lattice::Solution* solution = run.solution.get();
     std::string reason = run.reason;
-    if (reason.empty() && problem != nullptr && solution != nullptr && !succeeded(*solution))
-      reason = exporting::stop_reason(*problem, *solution);
+    if (reason.empty() && problem != nullptr && solution != nullptr &&
+        !lattice::succeeded(*solution))
+      reason = summary::stop_reason(*problem, *solution);
     const analysis::CellUncertainty* cell =
         outcome.cell && run.status == 0 ? &*outcome.cell : nullptr;
-    result.table_row = exporting::series_table_row(
+    result.table_row = series::series_table_row(
         task.row.number, task.row.fields,
         {result.lines.status, reason, problem, solution, cell, options_.diagnostics,
          outcome.diagnostics ? &*outcome.diagnostics : nullptr,
@@ -189,7 +190,7 @@ class Series {
   const Options& options_;
   Environment& environment_;
   Manifest& manifest_;
-  ProblemRunOptions run_options_;
+  driver::ProblemRunOptions run_options_;
   Reporting reporting_;
 };
 
@@ -358,12 +359,12 @@ class Output {
     }
   }
   void close() {
-    if (file_) commit_reports({file_.get()});
+    if (file_) driver::commit_reports({file_.get()});
   }
 
  private:
   Environment& environment_;
-  std::unique_ptr<ReportChannel> file_;
+  std::unique_ptr<driver::ReportChannel> file_;
 };
 
 std::string fault_text(const std::string& error) {
@@ -390,7 +391,7 @@ int run_series(const Options& options, Environment& environment) {
   Manifest& manifest = *std::get<std::unique_ptr<Manifest>>(opened);
   const std::string header_at = manifest.path() + " line 1: ";
   for (const std::string& column : manifest.columns()) {
-    if (exporting::is_series_column(column, options.diagnostics)) {
+    if (series::is_series_column(column, options.diagnostics)) {
       environment.standard_error.write(
           fault_text(header_at + "the column " + text::in_quotes(column) +
                      " has the name of a column of the table; rename it"));
@@ -424,7 +425,7 @@ int run_series(const Options& options, Environment& environment) {
     const bool table_on_stdout = options.table && *options.table == "-";
     const bool summary = prints_summary(options);
     if (options.table)
-      table.put(exporting::series_table_header(manifest.columns(), options.diagnostics));
+      table.put(series::series_table_header(manifest.columns(), options.diagnostics));
     SeriesFigures figures(options);
 
     int status = 0;
@@ -496,7 +497,7 @@ int run_series(const Options& options, Environment& environment) {
         if (const auto* error = std::get_if<std::string>(&files)) {
           task.fault = *error;
         } else {
-          task.paths = std::move(std::get<ProblemFiles>(files));
+          task.paths = std::move(std::get<driver::ProblemFiles>(files));
           if (options.reports) {
             const std::string full = resolved_path(task.paths->full);
             if (!options.output_dir && !resolved_path(task.paths->data).starts_with(folder)) {
@@ -543,7 +544,7 @@ int run_series(const Options& options, Environment& environment) {
     return status;
   } catch (const records::FileLayerError& failure) {
     environment.standard_error.write(text::printable(failure.what()) + "\n");
-    return kFileLayerFailure;
+    return driver::kFileLayerFailure;
   }
 }
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "analysis/d_spacing.hpp"
-#include "notation/card_text.hpp"
-#include "lattice/card_wavelengths.hpp"
 #include "html/number_text.hpp"
+#include "lattice/card_wavelengths.hpp"
+#include "notation/card_text.hpp"
 
-namespace latfit::exporting {
+namespace latfit::cif {
 namespace {
 
 using analysis::CellValue;
@@ -90,9 +90,9 @@ std::string_view crystal_system_name(std::int32_t isym) {
   return isym >= 1 && isym <= 9 ? names[static_cast<std::size_t>(isym)] : names[0];
 }
 
-CifFigures gather(const ExportInput& in) {
-  const Problem& problem = in.problem;
-  const Solution& solution = in.solution;
+CifFigures gather(const notation::ExportInput& in) {
+  const lattice::Problem& problem = in.problem;
+  const lattice::Solution& solution = in.solution;
   const auto rows = solution.table.rows();
   const auto reflections = problem.reflections();
   CifFigures f;
@@ -117,8 +117,8 @@ CifFigures gather(const ExportInput& in) {
                    {"_cell_measurement_theta_min", derived(theta_min)},
                    {"_cell_measurement_theta_max", derived(theta_max)}};
 
-  const Settings& settings = problem.settings;
-  const ReflectionWavelengths wavelengths = reflection_wavelengths(problem);
+  const lattice::Settings& settings = problem.settings;
+  const lattice::ReflectionWavelengths wavelengths = lattice::reflection_wavelengths(problem);
   const Figure control_wavelength = single(settings.wavelength, settings.wavelength_sigma);
   if (wavelengths.several()) {
     f.wavelengths.names = {"_diffrn_radiation_wavelength_id", "_diffrn_radiation_wavelength"};
@@ -144,7 +144,7 @@ CifFigures gather(const ExportInput& in) {
   f.peaks.cells.reserve(count * f.peaks.names.size());
   f.reflections.cells.reserve(count * f.reflections.names.size());
   for (std::size_t i = 0; i < count; ++i) {
-    const ObservationRow& row = rows[i];
+    const lattice::ObservationRow& row = rows[i];
     const auto id = integer(static_cast<std::int64_t>(i + 1));
     f.peaks.add({id, single(row.two_theta_obs, row.sigma_two_theta), single(row.d_obs)});
     if (wavelengths.several())
@@ -170,18 +170,18 @@ void put_chars(std::string& out, Number x, Format... format) {
 
 // Without an s.u. a derived figure's digits claim no precision, so zeros at the end are
 // dropped (%g): 90, 19.0942.
-void put_text(std::string& out, const Figure& f, const SuNotation& notation) {
+void put_text(std::string& out, const Figure& f, const notation::SuNotation& notation) {
   switch (f.kind) {
     case Figure::Kind::integer: {
-      char buffer[kShortNumberRoom];
-      const char* end = write_integer(buffer, static_cast<long long>(f.value));
+      char buffer[html::kShortNumberRoom];
+      const char* end = html::write_integer(buffer, static_cast<long long>(f.value));
       out.append(buffer, static_cast<std::size_t>(end - buffer));
       return;
     }
     case Figure::Kind::single: {
       const auto value = static_cast<float>(f.value), su = static_cast<float>(f.su);
       if (su > 0.0f)
-        out += format_with_su(value, su, notation);
+        out += notation::format_with_su(value, su, notation);
       else if (value == 0.0f)
         out += '0';
       else
@@ -189,11 +189,11 @@ void put_text(std::string& out, const Figure& f, const SuNotation& notation) {
       return;
     }
     case Figure::Kind::exact:
-      out += format_shortest(f.value);
+      out += notation::format_shortest(f.value);
       return;
     case Figure::Kind::derived:
       if (f.su > 0.0)
-        out += format_with_su(f.value, f.su, notation);
+        out += notation::format_with_su(f.value, f.su, notation);
       else
         put_chars(out, f.value, std::chars_format::general, 7);
       return;
@@ -206,18 +206,18 @@ void put_text(std::string& out, const Figure& f, const SuNotation& notation) {
 std::string cif_text(std::string_view utf8) {
   std::string out;
   while (!utf8.empty()) {
-    const auto c = next_code_point(utf8);
+    const auto c = notation::next_code_point(utf8);
     const char32_t code = c ? c->value : U'\uFFFD';
     utf8.remove_prefix(c ? c->length : 1);
     if (code == U'\t') {
       out += '\t';
     } else if (code < 0x20 || code == 0x7F) {
-      append_utf8(out, cp437_glyph(static_cast<std::uint8_t>(code)));
+      notation::append_utf8(out, notation::cp437_glyph(static_cast<std::uint8_t>(code)));
     } else if ((code >= 0x80 && code <= 0x9F) || (code >= 0xFDD0 && code <= 0xFDEF) ||
                (code & 0xFFFE) == 0xFFFE) {
-      append_utf8(out, U'\uFFFD');
+      notation::append_utf8(out, U'\uFFFD');
     } else {
-      append_utf8(out, code);
+      notation::append_utf8(out, code);
     }
   }
   return out;
@@ -247,7 +247,8 @@ void put_item(std::string& out, std::string_view name, std::string_view value) {
   out += '\n';
 }
 
-void put_items(std::string& out, const std::vector<Item>& items, const SuNotation& notation) {
+void put_items(std::string& out, const std::vector<Item>& items,
+               const notation::SuNotation& notation) {
   for (const Item& item : items) {
     put_name(out, item.name);
     put_text(out, item.figure, notation);
@@ -256,7 +257,7 @@ void put_items(std::string& out, const std::vector<Item>& items, const SuNotatio
 }
 
 // Columns right-aligned, so that a reader's eye can follow them.
-void put_loop(std::string& out, const Loop& loop, const SuNotation& notation) {
+void put_loop(std::string& out, const Loop& loop, const notation::SuNotation& notation) {
   out += "loop_\n";
   for (const std::string_view name : loop.names) (out += name) += '\n';
   const std::size_t columns = loop.names.size();
@@ -307,9 +308,9 @@ std::string cif_block_name(std::string_view name) {
   return code.empty() ? "latfit" : code;
 }
 
-CifVerdict may_write_cif(const ExportInput& in) {
-  if (in.solution.stop != Stop::none)
-    return {false, std::string("the run stopped: ").append(describe(in.solution.stop))};
+CifVerdict may_write_cif(const notation::ExportInput& in) {
+  if (in.solution.stop != lattice::Stop::none)
+    return {false, std::string("the run stopped: ").append(lattice::describe(in.solution.stop))};
   std::vector<std::string_view> not_finite;
   for_each_figure(gather(in), [&not_finite](std::string_view name, const Figure& figure) {
     if (!finite(figure) &&
@@ -322,23 +323,24 @@ CifVerdict may_write_cif(const ExportInput& in) {
   return {false, reason};
 }
 
-std::string cif_document(const ExportInput& in, SuRule rule) {
+std::string cif_document(const notation::ExportInput& in, notation::SuRule rule) {
   // Values without an s.u. are written by their kind's rules, not by the notation's.
-  const SuNotation notation{rule, std::nullopt};
+  const notation::SuNotation notation{rule, std::nullopt};
   const CifFigures f = gather(in);
-  const std::string title = cif_text(decode_card_text(title_bytes(in.problem)).utf8);
+  const std::string title =
+      cif_text(notation::decode_card_text(notation::title_bytes(in.problem)).utf8);
 
   // CIF 1.1 is ASCII; a title beyond it is kept as it is, in UTF-8, which is CIF 2.0.
   std::string out = ascii(title) ? "#\\#CIF_1.1\n" : "#\\#CIF_2.0\n";
   out += "# written by ";
-  out += kProgramName;
+  out += notation::kProgramName;
   if (!in.input_file.empty()) (out += " from ") += printable(in.input_file);
   out += "\ndata_";
   out += cif_block_name(in.name);
   out += "\n\n";
 
   std::string program = "'";
-  (program += kProgramName) += '\'';
+  (program += notation::kProgramName) += '\'';
   put_item(out, "_computing_cell_refinement", program);
   // A line of a text field that begins with ';' would close it.
   out += "_pd_spec_description\n;\n";
@@ -363,4 +365,4 @@ std::string cif_document(const ExportInput& in, SuRule rule) {
   return out;
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::cif

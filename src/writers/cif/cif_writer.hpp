@@ -9,7 +9,7 @@
 #include "notation/export_input.hpp"
 #include "notation/su_notation.hpp"
 
-namespace latfit::exporting {
+namespace latfit::cif {
 
 // The block code of `data_NAME` for a problem name: its last path component, each character
 // other than a letter, digit, '_', '.' or '-' made '_', cut to 70 so that the whole code stays
@@ -24,10 +24,11 @@ struct CifVerdict {
 // Whether the run may have a CIF: it ended normally and every figure the CIF would hold is
 // finite. Otherwise the caller removes an older NAME.cif, so that none stands beside the new
 // reports.
-CifVerdict may_write_cif(const ExportInput& input);
+CifVerdict may_write_cif(const notation::ExportInput& input);
 
 // The whole file, lines ending in LF, the s.u.s rounded by `rule` (--su-rule). Only for a run
 // that may_write_cif allows.
-std::string cif_document(const ExportInput& input, SuRule rule = SuRule::rule_of_19);
+std::string cif_document(const notation::ExportInput& input,
+                         notation::SuRule rule = notation::SuRule::rule_of_19);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::cif

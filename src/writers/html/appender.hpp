@@ -11,7 +11,7 @@
 #include "html/html_escape.hpp"
 #include "html/number_text.hpp"
 
-namespace latfit::exporting {
+namespace latfit::html {
 
 class Appender {
  public:
@@ -73,4 +73,4 @@ class Appender {
   std::size_t size_;  // what has been written; the string beyond it is room
 };
 
-}  // namespace latfit::exporting
+}  // namespace latfit::html

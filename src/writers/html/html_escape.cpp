@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>  // for memcpy
 
-namespace latfit::exporting {
+namespace latfit::html {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -138,4 +138,4 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::html

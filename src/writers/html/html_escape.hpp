@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace latfit::exporting {
+namespace latfit::html {
 
 // Appends `text` escaped for element content and for attribute values in double or single
 // quotes. Valid UTF-8 passes through; a byte that is not part of a valid UTF-8 sequence, and a
@@ -21,4 +21,4 @@ inline constexpr std::size_t kEscapeGrowth = 6;
 // As append_escaped, at `p` with room for kEscapeGrowth · text.size() bytes; returns the end.
 char* write_escaped(char* p, std::string_view text);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::html

@@ -10,13 +10,13 @@
 #include "html/html_report.hpp"
 #include "html/number_text.hpp"
 
-namespace latfit::exporting::html {
+namespace latfit::html {
 
 // "1 0 -1"
 void append_hkl(std::string& out, const std::array<std::int32_t, 3>& hkl);
 
 // The title card without its trailing blanks.
-std::string_view title_text(const Problem& problem);
+std::string_view title_text(const lattice::Problem& problem);
 
 // "monoclinic, unique axis b"; empty outside 1..9.
 std::string_view system_name(std::int32_t ISYM);
@@ -30,15 +30,18 @@ std::string flag_text(const analysis::ReflectionDiagnostics& d);
 const analysis::ReflectionDiagnostics* diagnostics_of(const PageAnalysis& analysis, std::size_t i);
 
 // Sections, each a <section> with its heading.
-void append_summary(std::string& out, const Problem& problem, const Solution& solution,
-                    const PageAnalysis& analysis, const PageContext& context);
-void append_plots(std::string& out, const Solution& solution, const PageAnalysis& analysis);
-void append_correlations(std::string& out, const Problem& problem, const PageAnalysis& analysis);
-void append_reflection_table(std::string& out, const Solution& solution,
+void append_summary(std::string& out, const lattice::Problem& problem,
+                    const lattice::Solution& solution, const PageAnalysis& analysis,
+                    const PageContext& context);
+void append_plots(std::string& out, const lattice::Solution& solution,
+                  const PageAnalysis& analysis);
+void append_correlations(std::string& out, const lattice::Problem& problem,
+                         const PageAnalysis& analysis);
+void append_reflection_table(std::string& out, const lattice::Solution& solution,
                              const PageAnalysis& analysis);
 // For a run that stopped before the observation table: the reflection cards as read.
-void append_reflections_read(std::string& out, const Problem& problem);
+void append_reflections_read(std::string& out, const lattice::Problem& problem);
 // The zero's cycles, for a run that refined the zero.
-void append_zero_cycles(std::string& out, const Solution& solution);
+void append_zero_cycles(std::string& out, const lattice::Solution& solution);
 
-}  // namespace latfit::exporting::html
+}  // namespace latfit::html

@@ -9,7 +9,7 @@
 
 #include "html/html_parts.hpp"
 
-namespace latfit::exporting {
+namespace latfit::html {
 namespace {
 
 std::string fixed(double value, int decimals) {
@@ -20,7 +20,8 @@ std::string fixed(double value, int decimals) {
 
 // "1 1 1: 2θ 27.413°, Δ2θ -0.0010° ± 0.1000°, Rstudent -0.43, leverage 0.243 (flagged: R)"
 // Four hundred of them on a page: written in a block, then made a string once.
-std::string point_title(const ObservationRow& row, const analysis::ReflectionDiagnostics* d) {
+std::string point_title(const lattice::ObservationRow& row,
+                        const analysis::ReflectionDiagnostics* d) {
   char text[512];
   char* p = text;
   const auto put = [&p](std::string_view piece) {
@@ -60,7 +61,7 @@ std::string point_title(const ObservationRow& row, const analysis::ReflectionDia
       put(", leverage ");
       number(d->leverage, 3);
     }
-    if (html::is_flagged(*d)) {
+    if (is_flagged(*d)) {
       std::string_view separator = " (flagged: ";
       for (const auto& [flag, what] : {std::pair{d->large_residual, "large residual"},
                                        std::pair{d->high_leverage, "high leverage"},
@@ -85,8 +86,8 @@ const analysis::ReflectionDiagnostics* reflection(const analysis::Diagnostics* d
 // Room for tick labels of up to six characters, so that the two plots line up.
 constexpr double kLeftMargin = 80;
 
-svg::Axis two_theta_axis() {
-  svg::Axis x;
+Axis two_theta_axis() {
+  Axis x;
   x.label = "2θ observed";
   x.unit = "°";
   return x;
@@ -94,8 +95,8 @@ svg::Axis two_theta_axis() {
 
 }  // namespace
 
-svg::Plot residual_plot(const Solution& solution, const analysis::Diagnostics* diagnostics) {
-  svg::Plot plot;
+Plot residual_plot(const lattice::Solution& solution, const analysis::Diagnostics* diagnostics) {
+  Plot plot;
   plot.id = "residuals";
   plot.layout.left = kLeftMargin;
   plot.x = two_theta_axis();
@@ -109,14 +110,14 @@ svg::Plot residual_plot(const Solution& solution, const analysis::Diagnostics* d
   int flagged = 0;
   plot.points.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ObservationRow& row = rows[i];
+    const lattice::ObservationRow& row = rows[i];
     const analysis::ReflectionDiagnostics* d = reflection(diagnostics, i);
-    svg::Point p;
+    Point p;
     p.x = static_cast<double>(row.two_theta_obs);
     p.y = static_cast<double>(row.delta_two_theta);
     p.y_error = static_cast<double>(row.sigma_two_theta);
     p.title = point_title(row, d);
-    p.highlighted = d != nullptr && html::is_flagged(*d);
+    p.highlighted = d != nullptr && is_flagged(*d);
     flagged += p.highlighted ? 1 : 0;
     if (std::isfinite(p.y) && std::fabs(p.y) > largest) largest = std::fabs(p.y), largest_at = i;
     if (std::isfinite(p.y) && std::isfinite(p.y_error))
@@ -132,7 +133,7 @@ svg::Plot residual_plot(const Solution& solution, const analysis::Diagnostics* d
   const bool cut = reach > half;
   plot.y.min = -half * 1.05;
   plot.y.max = half * 1.05;
-  plot.references.push_back({svg::Direction::horizontal, 0.0, "", false});
+  plot.references.push_back({Direction::horizontal, 0.0, "", false});
 
   plot.title =
       "Residuals Δ"
@@ -152,7 +153,7 @@ svg::Plot residual_plot(const Solution& solution, const analysis::Diagnostics* d
         "2θ| is ";
     append_fixed(desc, largest, 4);
     desc += "° at ";
-    html::append_hkl(desc, rows[largest_at].hkl);
+    append_hkl(desc, rows[largest_at].hkl);
     desc += '.';
   }
   if (cut) desc += " Error bars longer than the plot are cut at its edge, without a cap.";
@@ -163,8 +164,8 @@ namespace {
 
 // The leverage plot over the residual plot's points: the same reflections, 2θ and tooltips,
 // built once.
-svg::Plot leverages_over(std::vector<svg::Point> points, const analysis::Diagnostics& diagnostics) {
-  svg::Plot plot;
+Plot leverages_over(std::vector<Point> points, const analysis::Diagnostics& diagnostics) {
+  Plot plot;
   plot.id = "leverages";
   plot.layout.left = kLeftMargin;
   plot.x = two_theta_axis();
@@ -174,7 +175,7 @@ svg::Plot leverages_over(std::vector<svg::Point> points, const analysis::Diagnos
   double highest = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const analysis::ReflectionDiagnostics* d = reflection(&diagnostics, i);
-    svg::Point& p = points[i];
+    Point& p = points[i];
     p.y = d != nullptr ? d->leverage : std::numeric_limits<double>::quiet_NaN();
     p.y_error = 0;
     if (std::isfinite(p.y)) highest = std::max(highest, p.y);
@@ -185,7 +186,7 @@ svg::Plot leverages_over(std::vector<svg::Point> points, const analysis::Diagnos
   double top = std::max(highest, std::isfinite(limit) ? limit : 0.0) * 1.08;
   if (highest <= 1 && limit <= 1) top = std::min(top, 1.0);
   plot.y.max = top > 0 ? top : 1.0;
-  plot.references.push_back({svg::Direction::horizontal, limit, "2p/n = " + fixed(limit, 3), true});
+  plot.references.push_back({Direction::horizontal, limit, "2p/n = " + fixed(limit, 3), true});
 
   plot.title = "Leverages against 2θ";
   plot.description = "The leverage (the diagonal of the hat matrix) of each of the ";
@@ -199,36 +200,35 @@ svg::Plot leverages_over(std::vector<svg::Point> points, const analysis::Diagnos
 
 }  // namespace
 
-svg::Plot leverage_plot(const Solution& solution, const analysis::Diagnostics& diagnostics) {
+Plot leverage_plot(const lattice::Solution& solution, const analysis::Diagnostics& diagnostics) {
   return leverages_over(residual_plot(solution, &diagnostics).points, diagnostics);
 }
 
-namespace html {
-
-void append_plots(std::string& out, const Solution& solution, const PageAnalysis& analysis) {
+void append_plots(std::string& out, const lattice::Solution& solution,
+                  const PageAnalysis& analysis) {
   const analysis::Diagnostics* diagnostics = nullptr;
   if (analysis.diagnostics && analysis.diagnostics->status == analysis::DiagnosticsStatus::ok)
     diagnostics = &*analysis.diagnostics;
 
   out += "<section id=\"residual-section\">\n<h2>Residuals</h2>\n<figure>\n";
-  svg::Plot residuals = residual_plot(solution, diagnostics);
-  svg::append_svg(out, residuals);
+  Plot residuals = residual_plot(solution, diagnostics);
+  append_svg(out, residuals);
   out +=
       "<figcaption>Δ2θ = 2θ obs − zero − 2θ calc. "
       "<span class=\"mark-point\">&#x25CF;</span> a reflection, with ±σ(2θ)";
   if (diagnostics != nullptr)
     out += "; <span class=\"mark-flag\">&#x25B2;</span> flagged (see the table)";
   out += ".";
-  const bool cut = std::any_of(
-      residuals.points.begin(), residuals.points.end(),
-      [&](const svg::Point& p) { return std::fabs(p.y) + p.y_error > *residuals.y.max; });
+  const bool cut =
+      std::any_of(residuals.points.begin(), residuals.points.end(),
+                  [&](const Point& p) { return std::fabs(p.y) + p.y_error > *residuals.y.max; });
   if (cut) out += " Error bars longer than the plot are cut at its edge, without a cap.";
   out += " Hover over a point for its h k l.</figcaption>\n</figure>\n";
 
   out += "<h2>Leverages</h2>\n";
   if (diagnostics != nullptr) {
     out += "<figure>\n";
-    svg::append_svg(out, leverages_over(std::move(residuals.points), *diagnostics));
+    append_svg(out, leverages_over(std::move(residuals.points), *diagnostics));
     out +=
         "<figcaption>The dashed line is 2p/n; <span class=\"mark-flag\">&#x25B2;</span> "
         "flagged.</figcaption>\n</figure>\n";
@@ -240,5 +240,4 @@ void append_plots(std::string& out, const Solution& solution, const PageAnalysis
   out += "</section>\n";
 }
 
-}  // namespace html
-}  // namespace latfit::exporting
+}  // namespace latfit::html

@@ -3,7 +3,7 @@
 #include "html/html_escape.hpp"
 #include "html/html_parts.hpp"
 
-namespace latfit::exporting {
+namespace latfit::html {
 namespace {
 
 // Screen and A4 print in one sheet. Sizes in px for the screen; the print rules shrink the
@@ -66,18 +66,19 @@ void append_text(std::string& out, std::string_view text) {
   append_escaped(out, text);
 }
 
-bool reached_table(Stop stop) {
-  return stop == Stop::none || stop == Stop::singular_reciprocal_tensor;
+bool reached_table(lattice::Stop stop) {
+  return stop == lattice::Stop::none || stop == lattice::Stop::singular_reciprocal_tensor;
 }
 
-void append_stop(std::string& out, const Problem& problem, const Solution& solution) {
+void append_stop(std::string& out, const lattice::Problem& problem,
+                 const lattice::Solution& solution) {
   out += "<div class=\"stop\" role=\"alert\"><p><strong>The run stopped: ";
-  append_text(out, describe(solution.stop));
+  append_text(out, lattice::describe(solution.stop));
   out += ".</strong> ";
   switch (solution.stop) {
-    case Stop::none:
+    case lattice::Stop::none:
       break;
-    case Stop::invalid_crystal_system:
+    case lattice::Stop::invalid_crystal_system:
       out += "The control card gives ISYM = ";
       append_integer(out, problem.settings.ISYM);
       out +=
@@ -85,7 +86,7 @@ void append_stop(std::string& out, const Problem& problem, const Solution& solut
           "5 orthorhombic, 6 tetragonal, 7 hexagonal, 8 rhombohedral, 9 cubic). The reflection "
           "cards were not read and nothing was refined.";
       break;
-    case Stop::too_few_observations:
+    case lattice::Stop::too_few_observations:
       append_integer(out, solution.refinement.free_parameters);
       out += solution.refinement.free_parameters == 1 ? " free parameter needs"
                                                       : " free parameters need";
@@ -94,12 +95,12 @@ void append_stop(std::string& out, const Problem& problem, const Solution& solut
       out += problem.reflection_count == 1 ? " was read." : " were read.";
       out += " Nothing was refined.";
       break;
-    case Stop::singular_normal_matrix:
+    case lattice::Stop::singular_normal_matrix:
       out +=
           "The reflections do not fix every free parameter of the least squares: check the "
           "2θ cards and their h k l.";
       break;
-    case Stop::singular_reciprocal_tensor:
+    case lattice::Stop::singular_reciprocal_tensor:
       out +=
           "The refined reciprocal metric tensor cannot be inverted, so there is no direct "
           "cell; the fit's residuals and diagnostics below are those of the refinement.";
@@ -120,19 +121,20 @@ void append_footer(std::string& out, const PageContext& context) {
 
 }  // namespace
 
-PageAnalysis analyse_for_page(const Problem& problem, const Solution& solution) {
+PageAnalysis analyse_for_page(const lattice::Problem& problem, const lattice::Solution& solution) {
   PageAnalysis a;
   if (!reached_table(solution.stop)) return a;
-  if (solution.stop == Stop::none) a.cell = analysis::cell_uncertainty(problem, solution);
+  if (solution.stop == lattice::Stop::none) a.cell = analysis::cell_uncertainty(problem, solution);
   a.diagnostics = analysis::diagnose(problem, solution);
   a.figures_of_merit = analysis::figures_of_merit(problem, solution, *a.diagnostics);
   a.correlations = analysis::parameter_correlations(problem, solution);
   return a;
 }
 
-void append_html_report(std::string& out, const Problem& problem, const Solution& solution,
-                        const PageAnalysis& analysis, const PageContext& context) {
-  const std::string_view title = html::title_text(problem);
+void append_html_report(std::string& out, const lattice::Problem& problem,
+                        const lattice::Solution& solution, const PageAnalysis& analysis,
+                        const PageContext& context) {
+  const std::string_view title = title_text(problem);
   out +=
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta "
       "charset=\"utf-8\"/>\n";
@@ -152,30 +154,30 @@ void append_html_report(std::string& out, const Problem& problem, const Solution
   append_text(out, context.input_name);
   out += "</code></p>\n</header>\n";
 
-  if (solution.stop != Stop::none) append_stop(out, problem, solution);
-  if (solution.stop == Stop::none && solution.invalid_cell) {
+  if (solution.stop != lattice::Stop::none) append_stop(out, problem, solution);
+  if (solution.stop == lattice::Stop::none && solution.invalid_cell) {
     out += "<div class=\"stop\" role=\"alert\"><p><strong>";
-    std::string verdict = describe(*solution.invalid_cell);
+    std::string verdict = lattice::describe(*solution.invalid_cell);
     verdict[0] = static_cast<char>(verdict[0] - 'a' + 'A');
     append_text(out, verdict);
     out +=
         ".</strong> The refinement ran to its end, but its figures below are not a cell: the "
         "reflections do not fix the free parameters well enough.</p></div>\n";
   }
-  html::append_summary(out, problem, solution, analysis, context);
+  append_summary(out, problem, solution, analysis, context);
   if (reached_table(solution.stop)) {
-    html::append_plots(out, solution, analysis);
-    html::append_correlations(out, problem, analysis);
-    html::append_reflection_table(out, solution, analysis);
+    append_plots(out, solution, analysis);
+    append_correlations(out, problem, analysis);
+    append_reflection_table(out, solution, analysis);
   } else {
-    html::append_zero_cycles(out, solution);
-    html::append_reflections_read(out, problem);
+    append_zero_cycles(out, solution);
+    append_reflections_read(out, problem);
   }
   append_footer(out, context);
   out += "</body>\n</html>\n";
 }
 
-std::string html_report(const Problem& problem, const Solution& solution,
+std::string html_report(const lattice::Problem& problem, const lattice::Solution& solution,
                         const PageAnalysis& analysis, const PageContext& context) {
   std::string out;
   // About what a page takes: the style and the sections' frames, and per reflection its two
@@ -185,4 +187,4 @@ std::string html_report(const Problem& problem, const Solution& solution,
   return out;
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::html

@@ -10,12 +10,12 @@
 
 #include "analysis/parameter_correlations.hpp"
 #include "analysis/solution_analysis.hpp"
-#include "notation/su_notation.hpp"
 #include "html/svg_plot.hpp"
 #include "lattice/problem.hpp"
 #include "lattice/solve.hpp"
+#include "notation/su_notation.hpp"
 
-namespace latfit::exporting {
+namespace latfit::html {
 
 // The double-precision figures the page shows beside the run's own values. Each is empty
 // where the run stopped before it could be formed.
@@ -28,26 +28,27 @@ struct PageAnalysis {
 
 // Everything the analysis layer can tell about the run, as far as it got: the cell's s.u.s,
 // the diagnostics (default limits), M20 and F_N with a primitive lattice, the correlations.
-PageAnalysis analyse_for_page(const Problem& problem, const Solution& solution);
+PageAnalysis analyse_for_page(const lattice::Problem& problem, const lattice::Solution& solution);
 
 // What the page says about the run that is not in its values.
 struct PageContext {
-  std::string_view input_name;  // the data file as the user named it: "CUBIC.KVI"
-  std::string_view date;        // of the run, as the caller writes it: "2026-12-20 14:03"
-  std::string_view version;     // of the program: the footer reads "latfit 1.1.0"
-  SuNotation notation;          // of the cell's, the zero's and the wavelength's s.u.s
+  std::string_view input_name;    // the data file as the user named it: "CUBIC.KVI"
+  std::string_view date;          // of the run, as the caller writes it: "2026-12-20 14:03"
+  std::string_view version;       // of the program: the footer reads "latfit 1.1.0"
+  notation::SuNotation notation;  // of the cell's, the zero's and the wavelength's s.u.s
 };
 
-void append_html_report(std::string& out, const Problem& problem, const Solution& solution,
-                        const PageAnalysis& analysis, const PageContext& context);
+void append_html_report(std::string& out, const lattice::Problem& problem,
+                        const lattice::Solution& solution, const PageAnalysis& analysis,
+                        const PageContext& context);
 
-std::string html_report(const Problem& problem, const Solution& solution,
+std::string html_report(const lattice::Problem& problem, const lattice::Solution& solution,
                         const PageAnalysis& analysis, const PageContext& context);
 
 // The page's two plots, for a solution that reached the observation table: Δ2θ against 2θ
 // with ±σ(2θ) bars and a zero line, and the leverage against 2θ with the 2p/n line. A point
 // per row of the table; the flagged reflections are highlighted (`diagnostics` may be null).
-svg::Plot residual_plot(const Solution& solution, const analysis::Diagnostics* diagnostics);
-svg::Plot leverage_plot(const Solution& solution, const analysis::Diagnostics& diagnostics);
+Plot residual_plot(const lattice::Solution& solution, const analysis::Diagnostics* diagnostics);
+Plot leverage_plot(const lattice::Solution& solution, const analysis::Diagnostics& diagnostics);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::html

@@ -4,32 +4,32 @@
 
 #include "html/html_parts.hpp"
 
-namespace latfit::exporting::html {
+namespace latfit::html {
 namespace {
 
 using analysis::CellParameter;
 using analysis::Constraint;
 
-bool reached_table(Stop stop) {
-  return stop == Stop::none || stop == Stop::singular_reciprocal_tensor;
+bool reached_table(lattice::Stop stop) {
+  return stop == lattice::Stop::none || stop == lattice::Stop::singular_reciprocal_tensor;
 }
 
 // A card value as it reads back: 1.54056, not the 1.5405600070953369 of its double.
 std::string shortest(float value) {
-  if (!std::isfinite(value)) return format_shortest(static_cast<double>(value));
+  if (!std::isfinite(value)) return notation::format_shortest(static_cast<double>(value));
   char buffer[32];
   return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
-std::string with_su(float value, float su, const SuNotation& notation) {
+std::string with_su(float value, float su, const notation::SuNotation& notation) {
   if (su > 0 && std::isfinite(su))
-    return format_with_su(static_cast<double>(value), static_cast<double>(su), notation);
+    return notation::format_with_su(static_cast<double>(value), static_cast<double>(su), notation);
   return shortest(value);
 }
 
 // Four significant digits, positional where that is short.
 std::string significant(double value) {
-  if (!std::isfinite(value)) return format_shortest(value);
+  if (!std::isfinite(value)) return notation::format_shortest(value);
   char buffer[32];
   return std::string(
       buffer,
@@ -61,7 +61,7 @@ const char* symbol_of(CellParameter p) {
 }
 
 void append_cell(std::string& out, const analysis::CellUncertainty& cell,
-                 const SuNotation& notation) {
+                 const notation::SuNotation& notation) {
   out += "<table class=\"values cell\" id=\"cell\">\n";
   for (const CellRow& row : kCellRows) {
     const analysis::CellValue& v = cell.direct[row.parameter];
@@ -71,11 +71,12 @@ void append_cell(std::string& out, const analysis::CellUncertainty& cell,
     out += row.id;
     out += "\">";
     if (v.su) {
-      out += format_with_su(v.value, *v.su, notation);
+      out += notation::format_with_su(v.value, *v.su, notation);
     } else if (v.constraint == Constraint::fixed) {
-      out += format_shortest(v.value);
+      out += notation::format_shortest(v.value);
     } else {
-      out += format_fixed(v.value, notation.decimals_without_su.value_or(row.decimals_without_su));
+      out += notation::format_fixed(v.value,
+                                    notation.decimals_without_su.value_or(row.decimals_without_su));
     }
     out += "</td><td>";
     out += row.unit;
@@ -127,9 +128,10 @@ void append_figures_of_merit(std::string& out, const analysis::FiguresOfMerit& f
   }
 }
 
-void append_run(std::string& out, const Problem& problem, const Solution& solution,
-                const PageAnalysis& analysis, const SuNotation& notation) {
-  const Settings& settings = problem.settings;
+void append_run(std::string& out, const lattice::Problem& problem,
+                const lattice::Solution& solution, const PageAnalysis& analysis,
+                const notation::SuNotation& notation) {
+  const lattice::Settings& settings = problem.settings;
   const bool fitted = reached_table(solution.stop);
   out += "<table class=\"values run\" id=\"run\">\n";
 
@@ -191,14 +193,14 @@ void append_run(std::string& out, const Problem& problem, const Solution& soluti
   }
   close_row(out);
 
-  if (solution.stop != Stop::invalid_crystal_system) {
+  if (solution.stop != lattice::Stop::invalid_crystal_system) {
     open_row(out, "Refined parameters");
     append_integer(out, solution.refinement.free_parameters);
     close_row(out);
   }
 
   if (fitted) {
-    const FitStatistics& fit = solution.table.fit;
+    const lattice::FitStatistics& fit = solution.table.fit;
     open_row(out, "Error of fit");
     out += significant(static_cast<double>(fit.error_of_fit));
     close_row(out);
@@ -221,8 +223,8 @@ void append_run(std::string& out, const Problem& problem, const Solution& soluti
 }
 
 // The singular tensor's page has no direct cell; it shows the reciprocal tensor instead.
-void append_reciprocal_tensor(std::string& out, const Solution& solution,
-                              const SuNotation& notation) {
+void append_reciprocal_tensor(std::string& out, const lattice::Solution& solution,
+                              const notation::SuNotation& notation) {
   static constexpr const char* kNames[] = {"11", "22", "33", "12", "13", "23"};
   out += "<table class=\"values tensor\" id=\"reciprocal-tensor\">\n";
   for (std::size_t i = 0; i < 6; ++i) {
@@ -238,8 +240,9 @@ void append_reciprocal_tensor(std::string& out, const Solution& solution,
 
 }  // namespace
 
-void append_summary(std::string& out, const Problem& problem, const Solution& solution,
-                    const PageAnalysis& analysis, const PageContext& context) {
+void append_summary(std::string& out, const lattice::Problem& problem,
+                    const lattice::Solution& solution, const PageAnalysis& analysis,
+                    const PageContext& context) {
   out += "<section id=\"summary\">\n<h2>";
   out += analysis.cell ? "Cell" : "Problem";
   out += "</h2>\n<div class=\"summary\">\n";
@@ -261,11 +264,11 @@ void append_summary(std::string& out, const Problem& problem, const Solution& so
         break;
     }
     out += "</div>\n";
-  } else if (solution.stop == Stop::singular_reciprocal_tensor) {
+  } else if (solution.stop == lattice::Stop::singular_reciprocal_tensor) {
     append_reciprocal_tensor(out, solution, context.notation);
   }
   append_run(out, problem, solution, analysis, context.notation);
   out += "</div>\n</section>\n";
 }
 
-}  // namespace latfit::exporting::html
+}  // namespace latfit::html

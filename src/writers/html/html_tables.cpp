@@ -7,7 +7,7 @@
 #include "html/appender.hpp"
 #include "html/html_parts.hpp"
 
-namespace latfit::exporting::html {
+namespace latfit::html {
 namespace {
 
 // −1 blue, 0 white, +1 red, linear in between (the ends are ColorBrewer's RdBu).
@@ -78,7 +78,8 @@ void append_cell_text(std::string& out, double value, int decimals) {
 
 }  // namespace
 
-void append_correlations(std::string& out, const Problem& problem, const PageAnalysis& analysis) {
+void append_correlations(std::string& out, const lattice::Problem& problem,
+                         const PageAnalysis& analysis) {
   const analysis::ParameterCorrelations& c = analysis.correlations;
   out +=
       "<section id=\"correlation-section\">\n<h2>Correlations of the refined "
@@ -115,7 +116,7 @@ void append_correlations(std::string& out, const Problem& problem, const PageAna
       "the wavelength's s.u.</p>\n</section>\n";
 }
 
-void append_reflection_table(std::string& out, const Solution& solution,
+void append_reflection_table(std::string& out, const lattice::Solution& solution,
                              const PageAnalysis& analysis) {
   const auto rows = solution.table.rows();
   out +=
@@ -130,7 +131,7 @@ void append_reflection_table(std::string& out, const Solution& solution,
     Appender row(out);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const ObservationRow& r = rows[i];
+      const lattice::ObservationRow& r = rows[i];
       const analysis::ReflectionDiagnostics* d = diagnostics_of(analysis, i);
       const bool flagged = d != nullptr && is_flagged(*d);
       row.put(flagged ? std::string_view("<tr class=\"flag\"><td>") : "<tr><td>");
@@ -167,7 +168,7 @@ void append_reflection_table(std::string& out, const Solution& solution,
       "reflection alone fixes a parameter.</p>\n</section>\n";
 }
 
-void append_reflections_read(std::string& out, const Problem& problem) {
+void append_reflections_read(std::string& out, const lattice::Problem& problem) {
   out += "<section id=\"reflection-section\">\n<h2>Reflections read</h2>\n";
   if (problem.reflection_count == 0) {
     out += "<p class=\"note\">No reflection was read.</p>\n</section>\n";
@@ -179,7 +180,7 @@ void append_reflections_read(std::string& out, const Problem& problem) {
       "<tr><th>h</th><th>k</th><th>l</th><th>2θ obs<br/>(°)</th>"
       "<th>σ(2θ)<br/>(°)</th><th>λ<br/>(Å)</th></tr></thead>\n"
       "<tbody>\n";
-  for (const Reflection& r : problem.reflections()) {
+  for (const lattice::Reflection& r : problem.reflections()) {
     out += "<tr>";
     for (const float index : r.hkl) append_cell_text(out, static_cast<double>(index), 0);
     append_cell_text(out, static_cast<double>(r.two_theta_obs), 3);
@@ -196,7 +197,7 @@ void append_reflections_read(std::string& out, const Problem& problem) {
       "· the control card's.</p>\n</section>\n";
 }
 
-void append_zero_cycles(std::string& out, const Solution& solution) {
+void append_zero_cycles(std::string& out, const lattice::Solution& solution) {
   const auto& cycles = solution.refinement.cycles;
   if (cycles.empty()) return;
   out +=
@@ -214,4 +215,4 @@ void append_zero_cycles(std::string& out, const Solution& solution) {
   out += "</table>\n</section>\n";
 }
 
-}  // namespace latfit::exporting::html
+}  // namespace latfit::html

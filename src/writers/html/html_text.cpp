@@ -1,7 +1,7 @@
 // The small text helpers of the HTML report's sections.
 #include "html/html_parts.hpp"
 
-namespace latfit::exporting::html {
+namespace latfit::html {
 
 void append_hkl(std::string& out, const std::array<std::int32_t, 3>& hkl) {
   for (std::size_t i = 0; i < 3; ++i) {
@@ -10,7 +10,7 @@ void append_hkl(std::string& out, const std::array<std::int32_t, 3>& hkl) {
   }
 }
 
-std::string_view title_text(const Problem& problem) {
+std::string_view title_text(const lattice::Problem& problem) {
   std::string_view title(problem.title.data(), problem.title.size());
   const std::size_t end = title.find_last_not_of(std::string_view(" \0", 2));
   return end == std::string_view::npos ? std::string_view() : title.substr(0, end + 1);
@@ -59,4 +59,4 @@ const analysis::ReflectionDiagnostics* diagnostics_of(const PageAnalysis& analys
   return &analysis.diagnostics->reflections[i];
 }
 
-}  // namespace latfit::exporting::html
+}  // namespace latfit::html

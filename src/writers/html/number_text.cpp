@@ -6,7 +6,7 @@
 #include <cstring>    // for memcpy
 #include <string_view>
 
-namespace latfit::exporting {
+namespace latfit::html {
 namespace {
 
 constexpr char kPairs[] =
@@ -137,4 +137,4 @@ void append_integer(std::string& out, long long value) {
   out.append(text, static_cast<std::size_t>(write_integer(text, value) - text));
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::html

@@ -11,7 +11,7 @@
 #include "html/number_text.hpp"
 #include "notation/su_notation.hpp"
 
-namespace latfit::exporting::svg {
+namespace latfit::html {
 namespace {
 
 // No font metrics without a browser: a DejaVu Sans digit is 0.64 em wide, a minus 0.84, a
@@ -282,14 +282,15 @@ Ticks nice_ticks(double lo, double hi, int max_intervals) {
 
 std::string tick_label(const Ticks& ticks, int i) {
   if (ticks.exponent >= -6 && ticks.exponent <= 6)
-    return format_fixed(ticks.value(i), ticks.decimals);
+    return notation::format_fixed(ticks.value(i), ticks.decimals);
   if (ticks.first + i == 0) return "0";
   // One exponent for all, that of the largest tick, and as many places as the step needs.
   const double largest =
       std::max(std::fabs(ticks.value(0)), std::fabs(ticks.value(ticks.count - 1)));
   const int e = static_cast<int>(std::floor(std::log10(largest)));
-  return format_fixed(ticks.value(i) / std::pow(10.0, e), std::max(0, e - ticks.exponent)) + "e" +
-         std::to_string(e);
+  return notation::format_fixed(ticks.value(i) / std::pow(10.0, e),
+                                std::max(0, e - ticks.exponent)) +
+         "e" + std::to_string(e);
 }
 
 std::pair<double, double> data_range(const Axis& axis, const std::vector<double>& values,
@@ -548,4 +549,4 @@ std::string to_svg(const Plot& plot) {
   return out;
 }
 
-}  // namespace latfit::exporting::svg
+}  // namespace latfit::html

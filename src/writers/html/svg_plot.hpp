@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace latfit::exporting::svg {
+namespace latfit::html {
 
 // Ticks at index · step for the indices first .. first + count - 1, the step 1, 2 or 5 times
 // a power of ten.
@@ -119,4 +119,4 @@ void append_svg(std::string& out, const Plot& plot);
 
 std::string to_svg(const Plot& plot);
 
-}  // namespace latfit::exporting::svg
+}  // namespace latfit::html

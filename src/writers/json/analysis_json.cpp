@@ -3,7 +3,7 @@
 #include <cmath>  // for isfinite
 #include <string>
 
-namespace latfit::exporting {
+namespace latfit::json {
 
 namespace {
 
@@ -193,15 +193,15 @@ void write_figures_of_merit(JsonWriter& w, const analysis::FiguresOfMerit& f) {
   w.end_object();
 }
 
-ordered_json warnings_json(const std::vector<DataWarning>& warnings) {
+ordered_json warnings_json(const std::vector<lattice::DataWarning>& warnings) {
   ordered_json out = ordered_json::array();
-  for (const DataWarning& w : warnings) {
+  for (const lattice::DataWarning& w : warnings) {
     ordered_json item;
     item["line"] = w.line == 0 ? ordered_json(nullptr) : ordered_json(w.line);
-    item["text"] = describe(w);
+    item["text"] = lattice::describe(w);
     out.push_back(item);
   }
   return out;
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::json

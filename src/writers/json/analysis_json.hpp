@@ -10,13 +10,13 @@
 #include "json/json_text.hpp"
 #include "lattice/data_warnings.hpp"
 
-namespace latfit::exporting {
+namespace latfit::json {
 
 // Per reflection, in card order: leverage, standardized residual, Rstudent, Cook's
 // distance, the deletion shifts by cell parameter, and the flags with their reasons.
 nlohmann::ordered_json diagnostics_json(const analysis::Diagnostics& diagnostics);
 nlohmann::ordered_json figures_of_merit_json(const analysis::FiguresOfMerit& figures);
-nlohmann::ordered_json warnings_json(const std::vector<DataWarning>& warnings);
+nlohmann::ordered_json warnings_json(const std::vector<lattice::DataWarning>& warnings);
 
 // The same two members written straight, to the same text as JsonWriter::value of the above:
 // a table of 200 reflections built as library values first costs some milliseconds.
@@ -26,4 +26,4 @@ void write_figures_of_merit(JsonWriter& w, const analysis::FiguresOfMerit& figur
 // The reflections flagged, by either cut-off.
 int flagged_count(const analysis::Diagnostics& diagnostics);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::json

@@ -6,7 +6,7 @@
 #include <cstring>   // for memcpy, memset
 #include <nlohmann/json.hpp>
 
-namespace latfit::exporting {
+namespace latfit::json {
 namespace {
 
 // Printable ASCII other than '"' and '\\' stands in a JSON string as it is; the library,
@@ -274,4 +274,4 @@ std::string JsonWriter::take() {
   return text;
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::json

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace latfit::exporting {
+namespace latfit::json {
 
 // A member's name known when the program is compiled, checked then to need no escaping, and
 // kept quoted with its colon, so that writing it is one copy of a fixed size.
@@ -138,4 +138,4 @@ class JsonWriter {
   std::vector<std::string> not_finite_;
 };
 
-}  // namespace latfit::exporting
+}  // namespace latfit::json

@@ -5,14 +5,14 @@
 #include <span>
 
 #include "analysis/d_spacing.hpp"
-#include "json/analysis_json.hpp"
-#include "notation/card_text.hpp"
-#include "lattice/card_wavelengths.hpp"
 #include "cif/cif_writer.hpp"
+#include "json/analysis_json.hpp"
 #include "json/json_text.hpp"
+#include "lattice/card_wavelengths.hpp"
 #include "lattice/crystal_system.hpp"
+#include "notation/card_text.hpp"
 
-namespace latfit::exporting {
+namespace latfit::json {
 namespace {
 
 using Layout = JsonWriter::Layout;
@@ -24,22 +24,23 @@ struct Reached {
   bool direct;      // the direct cell: the normal end
 };
 
-Reached reached(Stop stop) {
-  return {stop != Stop::invalid_crystal_system,
-          stop == Stop::none || stop == Stop::singular_reciprocal_tensor, stop == Stop::none};
+Reached reached(lattice::Stop stop) {
+  return {stop != lattice::Stop::invalid_crystal_system,
+          stop == lattice::Stop::none || stop == lattice::Stop::singular_reciprocal_tensor,
+          stop == lattice::Stop::none};
 }
 
-std::string_view stop_reason(Stop stop) {
+std::string_view stop_reason(lattice::Stop stop) {
   switch (stop) {
-    case Stop::none:
+    case lattice::Stop::none:
       return "none";
-    case Stop::invalid_crystal_system:
+    case lattice::Stop::invalid_crystal_system:
       return "invalid_crystal_system";
-    case Stop::too_few_observations:
+    case lattice::Stop::too_few_observations:
       return "too_few_observations";
-    case Stop::singular_normal_matrix:
+    case lattice::Stop::singular_normal_matrix:
       return "singular_normal_matrix";
-    case Stop::singular_reciprocal_tensor:
+    case lattice::Stop::singular_reciprocal_tensor:
       return "singular_reciprocal_tensor";
   }
   return "";
@@ -74,9 +75,9 @@ constexpr std::span<const std::size_t> kSix(kInOrder.data(), 6);
 constexpr std::array<std::size_t, 9> kPrintedCell = {0, 1, 2, 5, 4, 3, 8, 7, 6};
 constexpr std::span<const std::size_t> kPrintedCosines(kPrintedCell.data(), 6);
 
-void settings(JsonWriter& w, const Problem& problem) {
-  const Settings& s = problem.settings;
-  const CrystalSystem* system = crystal_system(s.ISYM);
+void settings(JsonWriter& w, const lattice::Problem& problem) {
+  const lattice::Settings& s = problem.settings;
+  const lattice::CrystalSystem* system = lattice::crystal_system(s.ISYM);
   w.begin_object();
   w.key("ICORR").integer(s.ICORR);
   w.key("ISYM").integer(s.ISYM);
@@ -91,7 +92,7 @@ void settings(JsonWriter& w, const Problem& problem) {
   w.end_object();
 }
 
-void wavelengths(JsonWriter& w, const ReflectionWavelengths& waves) {
+void wavelengths(JsonWriter& w, const lattice::ReflectionWavelengths& waves) {
   w.begin_array();
   for (std::size_t k = 0; k < waves.wavelengths.size(); ++k) {
     w.begin_object(Layout::one_line);
@@ -103,14 +104,14 @@ void wavelengths(JsonWriter& w, const ReflectionWavelengths& waves) {
   w.end_array();
 }
 
-void reflections(JsonWriter& w, const ExportInput& in, const ReflectionWavelengths& waves,
-                 const Reached& reach) {
-  const Solution& s = in.solution;
+void reflections(JsonWriter& w, const notation::ExportInput& in,
+                 const lattice::ReflectionWavelengths& waves, const Reached& reach) {
+  const lattice::Solution& s = in.solution;
   const auto cards = in.problem.reflections();
   const auto rows = s.table.rows();
   w.begin_array();
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    const Reflection& r = cards[i];
+    const lattice::Reflection& r = cards[i];
     const bool listed = reach.table && i < rows.size();
     const auto computed = [&](const JsonName& name, float value) {
       w.key(name);
@@ -124,7 +125,7 @@ void reflections(JsonWriter& w, const ExportInput& in, const ReflectionWavelengt
     w.key("two_theta_obs").number(r.two_theta_obs);
     w.key("sigma_two_theta").number(r.sigma_two_theta);
     w.key("wavelength_id").integer(static_cast<std::int64_t>(waves.index[i] + 1));
-    const ObservationRow row = listed ? rows[i] : ObservationRow{};
+    const lattice::ObservationRow row = listed ? rows[i] : lattice::ObservationRow{};
     computed("two_theta_true", row.two_theta_true);
     computed("two_theta_calc", row.two_theta_calc);
     computed("delta_two_theta", row.delta_two_theta);
@@ -141,8 +142,8 @@ void reflections(JsonWriter& w, const ExportInput& in, const ReflectionWavelengt
   w.end_array();
 }
 
-void fit(JsonWriter& w, const Solution& s) {
-  const FitStatistics& f = s.table.fit;
+void fit(JsonWriter& w, const lattice::Solution& s) {
+  const lattice::FitStatistics& f = s.table.fit;
   w.begin_object();
   w.key("unit_weight_variance").number(f.unit_weight_variance);
   w.key("degrees_of_freedom").integer(f.degrees_of_freedom);
@@ -153,7 +154,8 @@ void fit(JsonWriter& w, const Solution& s) {
   w.end_object();
 }
 
-void correction(JsonWriter& w, const Problem& problem, const Solution& s, const Reached& reach) {
+void correction(JsonWriter& w, const lattice::Problem& problem, const lattice::Solution& s,
+                const Reached& reach) {
   const std::int32_t ICORR = problem.settings.ICORR;
   const bool refined = ICORR != 0 && reach.table;
   w.begin_object();
@@ -168,7 +170,7 @@ void correction(JsonWriter& w, const Problem& problem, const Solution& s, const 
   refined ? floats(w, s.refinement.correlations) : w.null();
   w.key("cycles");
   w.begin_array();
-  for (const ZeroCycle& cycle : s.refinement.cycles) {
+  for (const lattice::ZeroCycle& cycle : s.refinement.cycles) {
     w.begin_object(Layout::one_line);
     w.key("zero_step").number(cycle.zero_step);
     w.key("zero_shift").number(cycle.zero_shift);
@@ -181,7 +183,8 @@ void correction(JsonWriter& w, const Problem& problem, const Solution& s, const 
 }
 
 // The tensor as the full report lists it; the reciprocal one also before the widening.
-void tensor(JsonWriter& w, const CellParameters& cell, const Matrix7* before_widening) {
+void tensor(JsonWriter& w, const lattice::CellParameters& cell,
+            const numeric::Matrix7* before_widening) {
   w.begin_object();
   w.key("elements");
   floats(w, cell.tensor);
@@ -230,7 +233,7 @@ struct Matrix7View {
 };
 
 void cell(JsonWriter& w, const analysis::CellWithUncertainty& propagated,
-          analysis::WavelengthTerm term, const CellParameters& reported) {
+          analysis::WavelengthTerm term, const lattice::CellParameters& reported) {
   w.begin_object();
   for (std::size_t p = 0; p < kCellNames.size(); ++p) {
     const analysis::CellValue& v = propagated.parameter[p];
@@ -275,33 +278,33 @@ struct Outcome {
 };
 
 // What a checked function did with a bad argument (numeric/checked.hpp).
-Outcome outcome(const Note& note) {
+Outcome outcome(const numeric::Note& note) {
   const float x = note.argument;
   if (std::isnan(x)) return {"undefined", "nan"};
   switch (note.function) {
-    case CheckedFunction::square_root:
+    case numeric::CheckedFunction::square_root:
       return x > 0.0f ? Outcome{"infinite", "infinity"} : Outcome{"negative", "nan"};
-    case CheckedFunction::arcsine:
+    case numeric::CheckedFunction::arcsine:
       return {"beyond_one", x > 0.0f ? "pi/2" : "-pi/2"};
-    case CheckedFunction::arc_cosine:
+    case numeric::CheckedFunction::arc_cosine:
       return {"beyond_one", x > 0.0f ? "0" : "pi"};
   }
   return {"", ""};
 }
 
-std::string_view function_name(CheckedFunction f) {
+std::string_view function_name(numeric::CheckedFunction f) {
   switch (f) {
-    case CheckedFunction::square_root:
+    case numeric::CheckedFunction::square_root:
       return "sqrt";
-    case CheckedFunction::arcsine:
+    case numeric::CheckedFunction::arcsine:
       return "asin";
-    case CheckedFunction::arc_cosine:
+    case numeric::CheckedFunction::arc_cosine:
       return "acos";
   }
   return "";
 }
 
-void checked_note(JsonWriter& w, const Note& note) {
+void checked_note(JsonWriter& w, const numeric::Note& note) {
   const Outcome o = outcome(note);
   std::string text(function_name(note.function));
   text += " argument ";
@@ -328,30 +331,31 @@ void extra(JsonWriter& w, const JsonName& name, const nlohmann::ordered_json* va
   value ? w.value(*value) : w.null();
 }
 
-void document(JsonWriter& w, const ExportInput& in, const JsonExtras& extras) {
-  const Problem& problem = in.problem;
-  const Solution& s = in.solution;
+void document(JsonWriter& w, const notation::ExportInput& in, const JsonExtras& extras) {
+  const lattice::Problem& problem = in.problem;
+  const lattice::Solution& s = in.solution;
   const Reached reach = reached(s.stop);
-  const ReflectionWavelengths waves = reflection_wavelengths(problem);
-  const DecodedText title = decode_card_text(title_bytes(problem));
+  const lattice::ReflectionWavelengths waves = lattice::reflection_wavelengths(problem);
+  const notation::DecodedText title = notation::decode_card_text(notation::title_bytes(problem));
 
   w.begin_object();
   w.key("format_version").integer(1);
-  w.key("program").string(kProgramName);
-  w.key("name").string(decode_card_text(in.name).utf8);
-  w.key("input_file").string(decode_card_text(in.input_file).utf8);
-  w.key("status").integer(run_status(s.stop));
+  w.key("program").string(notation::kProgramName);
+  w.key("name").string(notation::decode_card_text(in.name).utf8);
+  w.key("input_file").string(notation::decode_card_text(in.input_file).utf8);
+  w.key("status").integer(notation::run_status(s.stop));
   w.key("stop");
-  if (s.stop == Stop::none) {
+  if (s.stop == lattice::Stop::none) {
     w.null();
   } else {
     w.begin_object(Layout::one_line);
     w.key("reason").string(stop_reason(s.stop));
-    w.key("message").string(describe(s.stop));
+    w.key("message").string(lattice::describe(s.stop));
     w.end_object();
   }
   w.key("title").string(title.utf8);
-  w.key("title_encoding").string(title.encoding == TextEncoding::utf8 ? "utf-8" : "cp437");
+  w.key("title_encoding")
+      .string(title.encoding == notation::TextEncoding::utf8 ? "utf-8" : "cp437");
   w.key("settings");
   settings(w, problem);
   w.key("wavelengths");
@@ -372,7 +376,7 @@ void document(JsonWriter& w, const ExportInput& in, const JsonExtras& extras) {
   w.key("direct_cell");
   reach.direct ? cell(w, in.uncertainty.direct, term, s.direct_cell) : w.null();
 
-  const CifVerdict verdict = may_write_cif(in);
+  const cif::CifVerdict verdict = cif::may_write_cif(in);
   w.key("cif");
   w.begin_object(Layout::one_line);
   w.key("may_be_written").boolean(verdict.allowed);
@@ -397,7 +401,7 @@ void document(JsonWriter& w, const ExportInput& in, const JsonExtras& extras) {
   // Last, so that the nulls written for NaN and infinity are all known.
   w.key("notes");
   w.begin_array();
-  for (const Note& note : s.notes) checked_note(w, note);
+  for (const numeric::Note& note : s.notes) checked_note(w, note);
   if (reach.direct && term == analysis::WavelengthTerm::left_out) {
     w.begin_object(Layout::one_line);
     w.key("kind").string("wavelength_term_left_out");
@@ -423,7 +427,7 @@ void document(JsonWriter& w, const ExportInput& in, const JsonExtras& extras) {
 
 }  // namespace
 
-std::string json_document(const ExportInput& in, const JsonExtras& extras) {
+std::string json_document(const notation::ExportInput& in, const JsonExtras& extras) {
   // A row of the table takes about 430 bytes, one of the diagnostics some 420, the rest some
   // 8 KB: room for all at once, so that the text is never copied as it grows.
   const std::size_t rows = in.problem.reflections().size();
@@ -433,11 +437,11 @@ std::string json_document(const ExportInput& in, const JsonExtras& extras) {
   return w.take();
 }
 
-void write_json_document(const ExportInput& in, const JsonExtras& extras,
+void write_json_document(const notation::ExportInput& in, const JsonExtras& extras,
                          const std::function<void(std::string_view)>& sink) {
   JsonWriter w(sink);
   document(w, in, extras);
   w.take();
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::json

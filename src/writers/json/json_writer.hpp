@@ -11,7 +11,7 @@
 #include "analysis/figures_of_merit.hpp"
 #include "notation/export_input.hpp"
 
-namespace latfit::exporting {
+namespace latfit::json {
 
 // Members the caller computes, written as given (numbers as doubles); null when absent.
 struct JsonExtras {
@@ -25,11 +25,11 @@ struct JsonExtras {
 };
 
 // The whole file, pretty-printed, ending in a line feed.
-std::string json_document(const ExportInput& input, const JsonExtras& extras = {});
+std::string json_document(const notation::ExportInput& input, const JsonExtras& extras = {});
 
 // The same text handed to `sink` in pieces of some 16 KB as it is made (a file of 200 KB
 // would otherwise fill fifty fresh pages, each a page fault).
-void write_json_document(const ExportInput& input, const JsonExtras& extras,
+void write_json_document(const notation::ExportInput& input, const JsonExtras& extras,
                          const std::function<void(std::string_view)>& sink);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::json

@@ -16,7 +16,8 @@ constexpr std::size_t kShortVectors[6] = {0, 1, 2, 8, 7, 6};
 
 constexpr auto& kMatrixRow = "(6(1X,E13.6),8X,6F7.4)"_fmt;
 
-void write_tensor_block(const CellParameters& cell, std::int32_t power, records::Channel& full) {
+void write_tensor_block(const lattice::CellParameters& cell, std::int32_t power,
+                        records::Channel& full) {
   static constexpr auto& kHeading =
       "(1X,90HMETRIC TENSOR ELEMENTS AND THEIR E.S.D-S LISTED IN THE ORDER 11, 22, 33, 12, 13, "
       "23 IN A**,I2/6(1X,E13.6)/6(1X,E13.6),44HVARIANCE-COVARIANCE AND CORRELATION MATRICES)"_fmt;
@@ -38,7 +39,7 @@ void write_tensor_block(const CellParameters& cell, std::int32_t power, records:
   }
 }
 
-void write_cell_block(const CellParameters& cell, std::int32_t power, bool brief_too,
+void write_cell_block(const lattice::CellParameters& cell, std::int32_t power, bool brief_too,
                       const Channels& channels) {
   static constexpr auto& kHeading =
       "(1X,14HVECTORS IN A**,I2,69H  -- A, B, C, COSA, COSB, COSC, ALPHA, BETA, GAMMA, AND "
@@ -75,8 +76,9 @@ void write_cell_block(const CellParameters& cell, std::int32_t power, bool brief
 
 }  // namespace
 
-void write_correction_statistics(const Settings& settings, const Solution& solution,
-                                 const Channels& channels, NoteWriter& notes) {
+void write_correction_statistics(const lattice::Settings& settings,
+                                 const lattice::Solution& solution, const Channels& channels,
+                                 NoteWriter& notes) {
   static constexpr auto& kZeroEsd = "(1X,29HTHE E.S.D. OF 2-THETA-ZERO IS,F10.5)"_fmt;
   static constexpr auto& kCoefficient =
       "(1X,42HTHE CORRECTION COEFFICIENT (ICORR = -1) IS,E14.6,12H WITH E.S.D.,F10.5/34H AND "
@@ -85,7 +87,7 @@ void write_correction_statistics(const Settings& settings, const Solution& solut
       "(1X,19HA RELATIVE ERROR OF,F6.3,70H PERCENT IN THE WAVELENGTH IS USED TO CORRECT THE "
       "STANDARD DEVIATIONS.)"_fmt;
 
-  const CorrectionStatistics& stats = solution.correction;
+  const lattice::CorrectionStatistics& stats = solution.correction;
   notes.write_up_to(stats.notes_after_sigma);
   if (settings.ICORR > 0) {
     format::write(channels.full, kZeroEsd, {stats.correction_sigma});
@@ -99,7 +101,8 @@ void write_correction_statistics(const Settings& settings, const Solution& solut
   notes.write_up_to(stats.notes_end);
 }
 
-void write_cell_section(const CellParameters& cell, CellSection section, const Channels& channels) {
+void write_cell_section(const lattice::CellParameters& cell, CellSection section,
+                        const Channels& channels) {
   // The headings give the unit as Angstrom to a power: A**-2 and A**-1 for the reciprocal
   // tensor and cell, A**2 and A**1 for the direct ones.
   const bool direct = section == CellSection::direct;

@@ -11,7 +11,8 @@ using namespace format::literals;
 
 namespace {
 
-void write_header(const Settings& settings, const CrystalSystem& system, records::Channel& full) {
+void write_header(const lattice::Settings& settings, const lattice::CrystalSystem& system,
+                  records::Channel& full) {
   static constexpr auto& kHeader =
       "(1X,28HLATTICE CONSTANT REFINEMENT./17H THE SYMMETRY IS ,3A4/18H THE WAVELENGTH IS,"
       "F10.5,27H ANGSTROM WITH AN E.S.D. OF,F10.5)"_fmt;
@@ -22,7 +23,7 @@ void write_header(const Settings& settings, const CrystalSystem& system, records
                  settings.wavelength_sigma});
 }
 
-void write_correction_line(const Settings& settings, records::Channel& full) {
+void write_correction_line(const lattice::Settings& settings, records::Channel& full) {
   static constexpr auto& kQCorrection =
       "(1X,97HCORRECTION TO Q-VALUE PROPORTIONAL TO (4/(LAMBDA**2))*SIN(2-THETA)**2 TO BE "
       "REFINED. (ICORR = -1))"_fmt;
@@ -34,16 +35,16 @@ void write_correction_line(const Settings& settings, records::Channel& full) {
 
 }  // namespace
 
-void write_data_file_lines(const DataFileReading& reading, const Channels& channels) {
-  if (reading.stage == ReadStage::nothing) return;
-  const Problem& problem = reading.problem;
+void write_data_file_lines(const lattice::DataFileReading& reading, const Channels& channels) {
+  if (reading.stage == lattice::ReadStage::nothing) return;
+  const lattice::Problem& problem = reading.problem;
   static constexpr auto& kTitle = "(A80)"_fmt;
   const std::string_view title(problem.title.data(), problem.title.size());
   format::write(channels.full, kTitle, {title});
   format::write(channels.brief, kTitle, {title});
-  if (reading.stage == ReadStage::title) return;
+  if (reading.stage == lattice::ReadStage::title) return;
 
-  const CrystalSystem* system = crystal_system(problem.settings.ISYM);
+  const lattice::CrystalSystem* system = lattice::crystal_system(problem.settings.ISYM);
   if (system == nullptr) return;  // the stop message follows
   write_header(problem.settings, *system, channels.full);
   write_correction_line(problem.settings, channels.full);
@@ -51,9 +52,9 @@ void write_data_file_lines(const DataFileReading& reading, const Channels& chann
   static constexpr auto& kCapacity =
       "(1X,14HONLY THE FIRST,I4,79H REFLECTIONS ARE USED. YOU MAY, HOWEVER, CHANGE THE "
       "DIMENSIONS OF THIS PROGRAM.)"_fmt;
-  if (problem.cards_with_angle > kReflectionCapacity)
-    format::write(channels.full, kCapacity, {kReflectionCapacity});
-  if (reading.stage != ReadStage::reflections) return;
+  if (problem.cards_with_angle > lattice::kReflectionCapacity)
+    format::write(channels.full, kCapacity, {lattice::kReflectionCapacity});
+  if (reading.stage != lattice::ReadStage::reflections) return;
 
   static constexpr auto& kCount = "(1X,I4,17H REFLECTIONS READ)"_fmt;
   format::write(channels.full, kCount, {problem.cards_with_angle});

@@ -14,30 +14,30 @@ struct Outcome {
   const char* result;
 };
 
-Outcome outcome(const Note& note) {
+Outcome outcome(const numeric::Note& note) {
   const float x = note.argument;
   const bool undefined = std::isnan(x);
   switch (note.function) {
-    case CheckedFunction::square_root:
+    case numeric::CheckedFunction::square_root:
       if (undefined) return {"IS UNDEFINED", "UNDEFINED"};
       return x > 0.0f ? Outcome{"IS INFINITE", "INFINITY"} : Outcome{"IS NEGATIVE", "UNDEFINED"};
-    case CheckedFunction::arcsine:
+    case numeric::CheckedFunction::arcsine:
       if (undefined) return {"IS UNDEFINED", "UNDEFINED"};
       return {"IS BEYOND +-1", x > 0.0f ? "PI/2" : "-PI/2"};
-    case CheckedFunction::arc_cosine:
+    case numeric::CheckedFunction::arc_cosine:
       if (undefined) return {"IS UNDEFINED", "UNDEFINED"};
       return {"IS BEYOND +-1", x > 0.0f ? "0" : "PI"};
   }
   return {"", ""};
 }
 
-const char* name(CheckedFunction function) {
+const char* name(numeric::CheckedFunction function) {
   switch (function) {
-    case CheckedFunction::square_root:
+    case numeric::CheckedFunction::square_root:
       return "SQRT";
-    case CheckedFunction::arcsine:
+    case numeric::CheckedFunction::arcsine:
       return "ASIN";
-    case CheckedFunction::arc_cosine:
+    case numeric::CheckedFunction::arc_cosine:
       return "ACOS";
   }
   return "";
@@ -45,7 +45,7 @@ const char* name(CheckedFunction function) {
 
 }  // namespace
 
-std::string note_line(const Note& note) {
+std::string note_line(const numeric::Note& note) {
   const Outcome o = outcome(note);
   char value[32];
   std::snprintf(value, sizeof value, "%.6E", static_cast<double>(note.argument));

@@ -6,13 +6,14 @@ namespace latfit::listing {
 
 using namespace format::literals;
 
-void write_zero_cycles(const Refinement& refinement, const Channels& channels, NoteWriter& notes) {
+void write_zero_cycles(const lattice::Refinement& refinement, const Channels& channels,
+                       NoteWriter& notes) {
   static constexpr auto& kZeroFull =
       "(1X,46H2-THETA-ZERO HAS BEEN CHANGED BY THE AMOUNT OF,F7.3,3H TO,F7.3,8H DEGREES/"
       "71H THE CORRELATIONS WITH THE ELEMENTS OF THE RECIPROCAL METRIC TENSOR ARE,6F7.3)"_fmt;
   static constexpr auto& kZeroBrief =
       "(1X,'2-THETA corrected by  ',F7.3,', New value    = ',F7.3,' STOPNI ')"_fmt;
-  for (const ZeroCycle& cycle : refinement.cycles) {
+  for (const lattice::ZeroCycle& cycle : refinement.cycles) {
     notes.write_up_to(cycle.notes_end);
     const auto& rc = cycle.correlations;
     format::write(channels.full, kZeroFull,

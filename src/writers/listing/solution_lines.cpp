@@ -10,7 +10,8 @@ namespace {
 
 // The stop message on the full report; returns it as the screen gets it, or empty when the
 // screen gets none.
-std::string write_stop(const Problem& problem, Stop stop, records::Channel& full) {
+std::string write_stop(const lattice::Problem& problem, lattice::Stop stop,
+                       records::Channel& full) {
   static constexpr auto& kInvalid = "(1X,43HINVALID SYMMETRY INDICATOR, JOB TERMINATED.)"_fmt;
   static constexpr auto& kTooFew =
       "(1X,48HNOT ENOUGH OBSERVATIONS TO SOLVE THIS PROBLEM - ,I2,18H REFLECTIONS READ.)"_fmt;
@@ -19,18 +20,18 @@ std::string write_stop(const Problem& problem, Stop stop, records::Channel& full
       "(1X,63HRECIPROCAL METRIC TENSOR IS A SINGULAR MATRIX. CHECK YOUR DATA.)"_fmt;
   std::string records;
   switch (stop) {
-    case Stop::none:
+    case lattice::Stop::none:
       return {};
-    case Stop::invalid_crystal_system:
+    case lattice::Stop::invalid_crystal_system:
       records = format::render(kInvalid, {});
       break;
-    case Stop::too_few_observations:
+    case lattice::Stop::too_few_observations:
       records = format::render(kTooFew, {problem.reflection_count});
       break;
-    case Stop::singular_normal_matrix:
+    case lattice::Stop::singular_normal_matrix:
       records = format::render(kSingular, {});
       break;
-    case Stop::singular_reciprocal_tensor:
+    case lattice::Stop::singular_reciprocal_tensor:
       full.put(format::render(kSingularTensor, {}));
       return {};
   }
@@ -50,13 +51,13 @@ const std::array<format::Item, 33>& dash_rule() {
   return rule;
 }
 
-std::string write_solution(const Problem& problem, const Solution& solution,
+std::string write_solution(const lattice::Problem& problem, const lattice::Solution& solution,
                            const Channels& channels) {
   NoteWriter notes(solution.notes, channels.screen);
-  const Stop stop = solution.stop;
-  if (stop != Stop::invalid_crystal_system) {
+  const lattice::Stop stop = solution.stop;
+  if (stop != lattice::Stop::invalid_crystal_system) {
     write_zero_cycles(solution.refinement, channels, notes);
-    if (stop == Stop::none || stop == Stop::singular_reciprocal_tensor) {
+    if (stop == lattice::Stop::none || stop == lattice::Stop::singular_reciprocal_tensor) {
       write_observation_table(solution, channels, notes);
       write_correction_statistics(problem.settings, solution, channels, notes);
 
@@ -64,7 +65,7 @@ std::string write_solution(const Problem& problem, const Solution& solution,
       format::write(channels.full, kReciprocalHeading, dash_rule());
       notes.write_up_to(solution.reciprocal_cell.notes_end);
       write_cell_section(solution.reciprocal_cell, CellSection::reciprocal, channels);
-      if (stop == Stop::none) {
+      if (stop == lattice::Stop::none) {
         static constexpr auto& kDirectHeading = "(33A4/16HDIRECT ELEMENTS.)"_fmt;
         format::write(channels.full, kDirectHeading, dash_rule());
         notes.write_up_to(solution.direct_cell.notes_end);
@@ -74,14 +75,14 @@ std::string write_solution(const Problem& problem, const Solution& solution,
   }
   // Each step's notes go to the screen before its lines go to the reports.
   notes.write_all();
-  if (stop != Stop::none) return write_stop(problem, stop, channels.full);
+  if (stop != lattice::Stop::none) return write_stop(problem, stop, channels.full);
 
   static constexpr auto& kNormalEnd = "(1X,33A4/1X,10HNORMAL END)"_fmt;
   format::write(channels.full, kNormalEnd, dash_rule());
   return {};
 }
 
-void write_notes(const Solution& solution, records::Channel& screen) {
+void write_notes(const lattice::Solution& solution, records::Channel& screen) {
   NoteWriter(solution.notes, screen).write_all();
 }
 

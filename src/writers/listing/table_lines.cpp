@@ -6,7 +6,7 @@ namespace latfit::listing {
 
 using namespace format::literals;
 
-void write_observation_table(const Solution& solution, const Channels& channels,
+void write_observation_table(const lattice::Solution& solution, const Channels& channels,
                              NoteWriter& notes) {
   static constexpr auto& kFullIntro =
       "(/1X,81HMEASURED AND COMPUTED 2-THETA ANGLES AND Q-VALUES. Q IS "
@@ -36,7 +36,7 @@ void write_observation_table(const Solution& solution, const Channels& channels,
   format::write(channels.brief, kBriefIntro, {zero});
 
   bool headings_written = false;
-  for (const ObservationRow& row : solution.table.rows()) {
+  for (const lattice::ObservationRow& row : solution.table.rows()) {
     notes.write_up_to(row.notes_end);
     if (!headings_written) {
       format::write(channels.full, kFullHeadings, {});
@@ -54,7 +54,7 @@ void write_observation_table(const Solution& solution, const Channels& channels,
                    row.delta_two_theta});
   }
 
-  const FitStatistics& fit = solution.table.fit;
+  const lattice::FitStatistics& fit = solution.table.fit;
   notes.write_up_to(solution.table.notes_end);
   format::write(channels.full, kFullFit, {fit.error_of_fit, fit.degrees_of_freedom});
   format::write(channels.brief, kBriefFit, {fit.error_of_fit, fit.degrees_of_freedom});

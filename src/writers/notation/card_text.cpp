@@ -5,7 +5,7 @@
 #include "text/cp437.hpp"  // for the code points of bytes from 0x20 up
 #include "text/utf8.hpp"
 
-namespace latfit::exporting {
+namespace latfit::notation {
 namespace {
 
 // Code page 437's symbols for 0x00-0x1F, as the PC's screen shows those bytes.
@@ -58,7 +58,7 @@ bool is_valid_utf8(std::string_view text) {
 
 char32_t cp437_glyph(std::uint8_t byte) {
   if (byte < 0x20) return kLowGlyphs[byte];
-  return console::code_point(byte);
+  return text::code_point(byte);
 }
 
 void append_utf8(std::string& out, char32_t code) {
@@ -76,11 +76,11 @@ DecodedText decode_card_text(std::string_view bytes) {
   return text;
 }
 
-std::string_view title_bytes(const Problem& problem) {
+std::string_view title_bytes(const lattice::Problem& problem) {
   std::string_view title(problem.title.data(), problem.title.size());
   // A title made in memory rather than read from a card may be padded with NULs.
   const std::size_t end = title.find_last_not_of(std::string_view(" \0", 2));
   return title.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::notation

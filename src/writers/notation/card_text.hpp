@@ -9,7 +9,7 @@
 
 #include "lattice/problem.hpp"
 
-namespace latfit::exporting {
+namespace latfit::notation {
 
 enum class TextEncoding { utf8, cp437 };
 
@@ -23,7 +23,7 @@ struct DecodedText {
 DecodedText decode_card_text(std::string_view bytes);
 
 // The title card without the blanks (or NULs) that pad it to 80 columns.
-std::string_view title_bytes(const Problem& problem);
+std::string_view title_bytes(const lattice::Problem& problem);
 
 // The code point of a UTF-8 sequence at the front of `text` and its length in bytes; empty for
 // a sequence that is not well formed (RFC 3629: no overlong forms, no surrogates, nothing
@@ -42,4 +42,4 @@ char32_t cp437_glyph(std::uint8_t byte);
 
 void append_utf8(std::string& out, char32_t code_point);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::notation

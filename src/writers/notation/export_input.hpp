@@ -9,7 +9,7 @@
 #include "lattice/solve.hpp"
 #include "lattice/stop.hpp"
 
-namespace latfit::exporting {
+namespace latfit::notation {
 
 // As the CIF says what wrote it.
 inline constexpr std::string_view kProgramName = "latfit 1.1.0";
@@ -17,15 +17,15 @@ inline constexpr std::string_view kProgramName = "latfit 1.1.0";
 struct ExportInput {
   std::string_view name;        // the problem's name (darvelo.mem's, may carry a directory)
   std::string_view input_file;  // the data file's name, for the record
-  const Problem& problem;
-  const Solution& solution;
+  const lattice::Problem& problem;
+  const lattice::Solution& solution;
   // analysis::cell_uncertainty(problem, solution); not read for a stopped run.
   const analysis::CellUncertainty& uncertainty;
 };
 
 // The exit status of a run: 0 at its normal end, 1 when it stopped on its own.
-constexpr int run_status(Stop stop) {
-  return stop == Stop::none ? 0 : 1;
+constexpr int run_status(lattice::Stop stop) {
+  return stop == lattice::Stop::none ? 0 : 1;
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::notation

@@ -5,7 +5,7 @@
 #include <cmath>     // for fabs, isfinite, isnan, signbit
 #include <string_view>
 
-namespace latfit::exporting {
+namespace latfit::notation {
 namespace {
 
 // |x| = d0.d1d2… × 10^exponent: digit i stands at the place 10^(exponent − i). No digits for 0.
@@ -160,4 +160,4 @@ std::string format_with_su(float value, float su, const SuNotation& notation) {
   return with_su(value, su, notation);
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::notation

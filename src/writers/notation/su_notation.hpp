@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace latfit::exporting {
+namespace latfit::notation {
 
 // How many significant digits the s.u. keeps. Rounded to one digit, an s.u. that carries to
 // 10 (0.096 → 0.1) becomes the two digits (10) one place finer under the rules of 19 and 29,
@@ -48,4 +48,4 @@ std::string format_shortest(double value);
 std::string format_with_su(float value, float su, const SuNotation& notation = {});
 std::string format_shortest(float value);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::notation

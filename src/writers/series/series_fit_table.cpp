@@ -4,7 +4,7 @@
 
 #include "series/series_table.hpp"
 
-namespace latfit::exporting {
+namespace latfit::series {
 
 std::string series_fit_header() {
   const std::vector<std::string> names = {
@@ -42,4 +42,4 @@ std::string series_fit_row(std::string_view x_name, analysis::SeriesModel model,
   return csv_line(fields);
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::series

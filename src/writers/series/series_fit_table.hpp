@@ -11,7 +11,7 @@
 
 #include "analysis/series_fit.hpp"
 
-namespace latfit::exporting {
+namespace latfit::series {
 
 struct FittedParameter {
   std::string_view name;  // the table's column: "a", "beta", "V"
@@ -24,4 +24,4 @@ std::string series_fit_header();
 std::string series_fit_row(std::string_view x_name, analysis::SeriesModel model,
                            const FittedParameter& parameter);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::series

@@ -3,10 +3,10 @@
 #include <algorithm>  // for min, max
 
 #include "html/html_escape.hpp"
-#include "series/series_table.hpp"
 #include "html/svg_plot.hpp"
+#include "series/series_table.hpp"
 
-namespace latfit::exporting {
+namespace latfit::series {
 
 namespace {
 
@@ -35,9 +35,9 @@ std::string gap_text(const SeriesPlotGap& gap, const std::string& x_name) {
   return text + ": " + gap.reason;
 }
 
-svg::Plot panel(const SeriesPlotData& data, std::size_t p) {
+html::Plot panel(const SeriesPlotData& data, std::size_t p) {
   const std::vector<SeriesPlotPoint>& points = data.panels[p];
-  svg::Plot plot;
+  html::Plot plot;
   plot.id = std::string("series-") + kNames[p];
   plot.title = std::string(kLabels[p]) + " against " + data.x_name;
   plot.description = std::to_string(points.size()) + " rows, each with its ±σ bar" +
@@ -64,11 +64,11 @@ svg::Plot panel(const SeriesPlotData& data, std::size_t p) {
   for (const SeriesPlotGap& gap : data.gaps) {
     if (lines == kMostGapLines) break;
     if (!gap.x || *gap.x < lo || *gap.x > hi) continue;
-    plot.references.push_back({svg::Direction::vertical, *gap.x, "", true});
+    plot.references.push_back({html::Direction::vertical, *gap.x, "", true});
     ++lines;
   }
   if (data.fits[p]) {
-    svg::Curve curve;
+    html::Curve curve;
     curve.label = "the fitted " + std::string(kLabels[p]);
     for (int i = 0; i <= kCurveSamples; ++i) {
       const double x = lo + (hi - lo) * static_cast<double>(i) / kCurveSamples;
@@ -116,7 +116,7 @@ std::string series_plot_svg(const SeriesPlotData& data, std::string_view title) 
                     "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12\">\n"
                     "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n<text x=\"8\" "
                     "y=\"19\" font-size=\"15\">";
-  append_escaped(out, title);
+  html::append_escaped(out, title);
   out += "</text>\n";
   if (drawn.empty()) {
     out += "<text x=\"8\" y=\"" + number(kTitleHeight + 12) + "\">no row ended normally</text>\n";
@@ -125,7 +125,7 @@ std::string series_plot_svg(const SeriesPlotData& data, std::string_view title) 
     const double x = static_cast<double>(i % 2) * kPanelWidth;
     const double y = kTitleHeight + static_cast<double>(i / 2) * kPanelHeight;
     out += "<g transform=\"translate(" + number(x) + "," + number(y) + ")\">\n";
-    svg::append_svg(out, panel(data, drawn[i]));
+    html::append_svg(out, panel(data, drawn[i]));
     out += "</g>\n";
   }
   if (!data.gaps.empty()) {
@@ -135,7 +135,7 @@ std::string series_plot_svg(const SeriesPlotData& data, std::string_view title) 
     for (const SeriesPlotGap& gap : data.gaps) {
       y += kLineHeight;
       out += "<text x=\"8\" y=\"" + number(y) + "\">";
-      append_escaped(out, gap_text(gap, data.x_name));
+      html::append_escaped(out, gap_text(gap, data.x_name));
       out += "</text>\n";
     }
     if (data.unlisted_gaps > 0) {
@@ -152,7 +152,7 @@ std::string series_plot_svg(const SeriesPlotData& data, std::string_view title) 
 std::string series_plot_html(const SeriesPlotData& data, std::string_view title) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>";
-  append_escaped(out, title);
+  html::append_escaped(out, title);
   out +=
       "</title>\n<style>\n"
       "body{font-family:\"DejaVu Sans\",Verdana,sans-serif;margin:1.5em;color:#222}\n"
@@ -160,17 +160,17 @@ std::string series_plot_html(const SeriesPlotData& data, std::string_view title)
       ".panels{display:flex;flex-wrap:wrap;gap:8px}\n"
       "svg.plot{max-width:100%;height:auto;border:1px solid #ddd}\n"
       "</style>\n</head>\n<body>\n<h1>";
-  append_escaped(out, title);
+  html::append_escaped(out, title);
   out += "</h1>\n<div class=\"panels\">\n";
   const std::vector<std::size_t> drawn = drawn_panels(data);
   if (drawn.empty()) out += "<p>No row ended normally.</p>\n";
-  for (const std::size_t p : drawn) svg::append_svg(out, panel(data, p));
+  for (const std::size_t p : drawn) html::append_svg(out, panel(data, p));
   out += "</div>\n";
   if (!data.gaps.empty()) {
     out += "<h2>Rows left out of the plots</h2>\n<ul class=\"gaps\">\n";
     for (const SeriesPlotGap& gap : data.gaps) {
       out += "<li>";
-      append_escaped(out, gap_text(gap, data.x_name));
+      html::append_escaped(out, gap_text(gap, data.x_name));
       out += "</li>\n";
     }
     if (data.unlisted_gaps > 0)
@@ -181,4 +181,4 @@ std::string series_plot_html(const SeriesPlotData& data, std::string_view title)
   return out;
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::series

@@ -14,7 +14,7 @@
 #include "analysis/cell_parameter.hpp"
 #include "analysis/series_fit.hpp"
 
-namespace latfit::exporting {
+namespace latfit::series {
 
 // A point of a panel: 32 bytes, and a row has one in each of its panels (2 to 7).
 struct SeriesPlotPoint {
@@ -51,4 +51,4 @@ std::string series_plot_svg(const SeriesPlotData& data, std::string_view title);
 // A page holding that SVG, with inline CSS only.
 std::string series_plot_html(const SeriesPlotData& data, std::string_view title);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::series

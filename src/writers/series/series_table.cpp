@@ -7,7 +7,7 @@
 
 #include "lattice/crystal_system.hpp"
 
-namespace latfit::exporting {
+namespace latfit::series {
 
 namespace {
 
@@ -17,7 +17,7 @@ std::string shortest(Real x) {
   return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
 }
 
-bool has_su(float su, const Solution& solution) {
+bool has_su(float su, const lattice::Solution& solution) {
   return std::isfinite(su) && su > 0.0f && solution.table.fit.degrees_of_freedom > 0;
 }
 
@@ -108,14 +108,15 @@ std::string series_table_row(std::size_t row, std::span<const std::string> manif
   result[0] = std::to_string(outcome.status);
   result[1] = std::string(outcome.reason);
   if (outcome.problem != nullptr) {
-    if (const CrystalSystem* system = crystal_system(outcome.problem->settings.ISYM)) {
+    if (const lattice::CrystalSystem* system =
+            lattice::crystal_system(outcome.problem->settings.ISYM)) {
       result[2] = std::string(system->lower_name);
       result[3] = std::to_string(outcome.problem->reflection_count);
     }
   }
   if (outcome.cell != nullptr && outcome.solution != nullptr && outcome.problem != nullptr) {
-    const Problem& problem = *outcome.problem;
-    const Solution& solution = *outcome.solution;
+    const lattice::Problem& problem = *outcome.problem;
+    const lattice::Solution& solution = *outcome.solution;
     for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
       const analysis::CellValue& v = outcome.cell->direct.parameter[p];
       const std::size_t at = series_value_column(analysis::CellParameter{p});
@@ -148,4 +149,4 @@ std::string series_table_row(std::size_t row, std::span<const std::string> manif
   return csv_line(fields);
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::series

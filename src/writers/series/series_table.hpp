@@ -19,7 +19,7 @@
 #include "lattice/problem.hpp"
 #include "lattice/solve.hpp"
 
-namespace latfit::exporting {
+namespace latfit::series {
 
 // RFC 4180: in double quotes, with quotes doubled, when it holds a comma, a quote or a line
 // break.
@@ -53,8 +53,8 @@ std::string series_table_header(std::span<const std::string> manifest_columns,
 struct SeriesOutcome {
   int status = 0;
   std::string_view reason;
-  const Problem* problem = nullptr;
-  const Solution* solution = nullptr;
+  const lattice::Problem* problem = nullptr;
+  const lattice::Solution* solution = nullptr;
   const analysis::CellUncertainty* cell = nullptr;
   // With the diagnostic columns: m20 empty without the figure, flagged without diagnostics.
   bool diagnostic_columns = false;
@@ -65,4 +65,4 @@ struct SeriesOutcome {
 std::string series_table_row(std::size_t row, std::span<const std::string> manifest_fields,
                              const SeriesOutcome& outcome);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::series

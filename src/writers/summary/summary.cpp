@@ -5,10 +5,10 @@
 #include <cmath>     // for isfinite
 #include <optional>
 
-#include "notation/su_notation.hpp"
 #include "lattice/crystal_system.hpp"
+#include "notation/su_notation.hpp"
 
-namespace latfit::exporting {
+namespace latfit::summary {
 
 namespace {
 
@@ -41,26 +41,27 @@ std::string shortest(float x) {
   const auto end = std::to_chars(text, text + sizeof text, x).ptr;
   double decimal = 0.0;
   std::from_chars(text, end, decimal);
-  return format_shortest(decimal);
+  return notation::format_shortest(decimal);
 }
 
 bool has_su(float su) {
   return std::isfinite(su) && su > 0.0f;
 }
 
-std::string with_su(const CellValue& v, int decimals_without_su, SuRule rule) {
-  if (v.constraint == Constraint::fixed) return format_shortest(v.value);
-  return format_with_su(v.value, v.su.value_or(0.0), {rule, decimals_without_su});
+std::string with_su(const CellValue& v, int decimals_without_su, notation::SuRule rule) {
+  if (v.constraint == Constraint::fixed) return notation::format_shortest(v.value);
+  return notation::format_with_su(v.value, v.su.value_or(0.0), {rule, decimals_without_su});
 }
 
 // A refined figure of the run's own, with its e.s.d. when there are degrees of freedom, and
 // otherwise to `decimals` places (none given: as the run holds it).
-std::string with_su(float value, float su, const Solution& solution, SuRule rule,
+std::string with_su(float value, float su, const lattice::Solution& solution, notation::SuRule rule,
                     std::optional<int> decimals = {}) {
   if (!has_su(su) || solution.table.fit.degrees_of_freedom <= 0) {
-    return decimals ? format_fixed(static_cast<double>(value), *decimals) : shortest(value);
+    return decimals ? notation::format_fixed(static_cast<double>(value), *decimals)
+                    : shortest(value);
   }
-  return format_with_su(static_cast<double>(value), static_cast<double>(su), {rule, {}});
+  return notation::format_with_su(static_cast<double>(value), static_cast<double>(su), {rule, {}});
 }
 
 constexpr int kZeroDecimals = 4;  // of a refined zero without an e.s.d.
@@ -81,13 +82,13 @@ std::pair<std::string, std::string> split(const std::string& written) {
 }
 
 // The zero of 2-theta the run used: refined, or set on the control card.
-float zero_used(const Problem& problem, const Solution& solution) {
+float zero_used(const lattice::Problem& problem, const lattice::Solution& solution) {
   return problem.settings.ICORR > 0 ? solution.refinement.zero_shift : problem.settings.zero_shift;
 }
 
-std::string head(std::string_view path, const Problem& problem) {
+std::string head(std::string_view path, const lattice::Problem& problem) {
   std::string line(path);
-  if (const CrystalSystem* system = crystal_system(problem.settings.ISYM)) {
+  if (const lattice::CrystalSystem* system = lattice::crystal_system(problem.settings.ISYM)) {
     line += "  ";
     line += system->lower_name;
     line += "  " + std::to_string(problem.reflection_count) + " refl";
@@ -97,15 +98,16 @@ std::string head(std::string_view path, const Problem& problem) {
 
 }  // namespace
 
-std::string stop_reason(const Problem& problem, const Solution& solution) {
-  if (solution.stop == Stop::none && solution.invalid_cell) return describe(*solution.invalid_cell);
-  std::string reason(describe(solution.stop));
+std::string stop_reason(const lattice::Problem& problem, const lattice::Solution& solution) {
+  if (solution.stop == lattice::Stop::none && solution.invalid_cell)
+    return lattice::describe(*solution.invalid_cell);
+  std::string reason(lattice::describe(solution.stop));
   switch (solution.stop) {
-    case Stop::invalid_crystal_system:
+    case lattice::Stop::invalid_crystal_system:
       reason += ' ';
       reason += std::to_string(problem.settings.ISYM);
       break;
-    case Stop::too_few_observations: {
+    case lattice::Stop::too_few_observations: {
       const std::int32_t n = solution.refinement.free_parameters;
       reason += " (";
       reason += std::to_string(problem.reflection_count);
@@ -121,10 +123,10 @@ std::string stop_reason(const Problem& problem, const Solution& solution) {
 }
 
 std::string summary_line(std::string_view path, const SolvedProblem& solved) {
-  const Problem& problem = solved.problem;
-  const Solution& solution = solved.solution;
+  const lattice::Problem& problem = solved.problem;
+  const lattice::Solution& solution = solved.solution;
   std::string line = head(path, problem);
-  if (!succeeded(solution)) return line + "  " + stop_reason(problem, solution);
+  if (!lattice::succeeded(solution)) return line + "  " + stop_reason(problem, solution);
 
   for (const Figure& f : kFigures) {
     const CellValue& v = solved.cell.direct[f.parameter];
@@ -149,11 +151,12 @@ std::string summary_line(std::string_view path, const SolvedProblem& solved) {
     line += "  qcorr=" + with_su(solution.refinement.correction,
                                  solution.correction.correction_sigma, solution, solved.rule);
   }
-  line += "  fit " + format_fixed(static_cast<double>(solution.table.fit.error_of_fit), 4);
+  line +=
+      "  fit " + notation::format_fixed(static_cast<double>(solution.table.fit.error_of_fit), 4);
   if (solved.figures != nullptr && solved.figures->de_wolff &&
       std::isfinite(solved.figures->de_wolff->value))
     line += "  M" + std::to_string(solved.figures->de_wolff->lines) + "=" +
-            format_fixed(solved.figures->de_wolff->value, 1);
+            notation::format_fixed(solved.figures->de_wolff->value, 1);
   if (solved.diagnostics != nullptr &&
       solved.diagnostics->status == analysis::DiagnosticsStatus::ok) {
     int flagged = 0;
@@ -183,10 +186,10 @@ std::string tsv_header() {
 }
 
 std::string tsv_row(std::string_view path, const SolvedProblem& solved) {
-  const Problem& problem = solved.problem;
-  const Solution& solution = solved.solution;
-  const CrystalSystem* system = crystal_system(problem.settings.ISYM);
-  if (!succeeded(solution) || system == nullptr) {
+  const lattice::Problem& problem = solved.problem;
+  const lattice::Solution& solution = solved.solution;
+  const lattice::CrystalSystem* system = lattice::crystal_system(problem.settings.ISYM);
+  if (!lattice::succeeded(solution) || system == nullptr) {
     std::string row(path);
     row += "\t1\t";
     if (system != nullptr) {
@@ -222,7 +225,7 @@ std::string tsv_row(std::string_view path, const SolvedProblem& solved) {
   columns(ICORR < 0 ? split(with_su(solution.refinement.correction, sigma, solution, solved.rule))
                     : std::pair<std::string, std::string>{});
   row += '\t';
-  row += format_fixed(static_cast<double>(solution.table.fit.error_of_fit), 4);
+  row += notation::format_fixed(static_cast<double>(solution.table.fit.error_of_fit), 4);
   row += '\t';
   return row;
 }
@@ -236,4 +239,4 @@ std::string tsv_row(std::string_view path, int status, std::string_view why) {
   return row;
 }
 
-}  // namespace latfit::exporting
+}  // namespace latfit::summary

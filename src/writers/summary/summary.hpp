@@ -13,26 +13,26 @@
 #include "analysis/cell_uncertainty.hpp"
 #include "analysis/diagnostics.hpp"
 #include "analysis/figures_of_merit.hpp"
-#include "notation/su_notation.hpp"
 #include "lattice/problem.hpp"
 #include "lattice/solve.hpp"
+#include "notation/su_notation.hpp"
 
-namespace latfit::exporting {
+namespace latfit::summary {
 
 // A problem that was read and solved, to the end or to a stop.
 struct SolvedProblem {
-  const Problem& problem;
-  const Solution& solution;
+  const lattice::Problem& problem;
+  const lattice::Solution& solution;
   // The direct cell's figures; not read when the solution stopped.
   const analysis::CellUncertainty& cell;
-  SuRule rule = SuRule::rule_of_19;
+  notation::SuRule rule = notation::SuRule::rule_of_19;
   // When given, the line ends with M20 (M_N) and the count of flagged reflections.
   const analysis::Diagnostics* diagnostics = nullptr;
   const analysis::FiguresOfMerit* figures = nullptr;
 };
 
 // Why a solution stopped, with its counts: "too few reflections (3 for 4 parameters)".
-std::string stop_reason(const Problem& problem, const Solution& solution);
+std::string stop_reason(const lattice::Problem& problem, const lattice::Solution& solution);
 
 // `path` is the data file as messages show it. A stopped solution gets its reason in place
 // of the figures.
@@ -48,4 +48,4 @@ std::string tsv_row(std::string_view path, const SolvedProblem& solved);
 // A problem that was not solved, with its exit status.
 std::string tsv_row(std::string_view path, int status, std::string_view why);
 
-}  // namespace latfit::exporting
+}  // namespace latfit::summary

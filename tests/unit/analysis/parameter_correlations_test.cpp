@@ -19,8 +19,8 @@ namespace latfit::analysis {
 namespace {
 
 struct Solved {
-  Problem problem;
-  Solution solution;
+  lattice::Problem problem;
+  lattice::Solution solution;
 };
 
 Solved solved(const std::string& golden) {
@@ -30,8 +30,8 @@ Solved solved(const std::string& golden) {
   const std::string cards = text.str();
   records::TextSource source(cards);
   records::LineReader lines(golden, source);
-  const DataFileReading reading = read_data_file(lines);
-  return {reading.problem, solve(reading.problem)};
+  const lattice::DataFileReading reading = lattice::read_data_file(lines);
+  return {reading.problem, lattice::solve(reading.problem)};
 }
 
 struct CorrelationCase {
@@ -53,7 +53,7 @@ TEST(ParameterCorrelations, FreeElementsThenTheCorrectionAgreeWithTheRunsOwnRout
   for (const CorrelationCase& c : cases) {
     SCOPED_TRACE(c.golden);
     const Solved s = solved(c.golden);
-    ASSERT_EQ(s.solution.stop, Stop::none);
+    ASSERT_EQ(s.solution.stop, lattice::Stop::none);
     const ParameterCorrelations r = parameter_correlations(s.problem, s.solution);
     ASSERT_EQ(r.parameters, c.parameters);
     const std::size_t n = r.parameters.size();

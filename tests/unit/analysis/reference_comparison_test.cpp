@@ -41,10 +41,10 @@ TEST_P(ReferenceComparison, LeveragesRstudentAndM20AgreeWithTheNumpyRefit) {
 
   records::TextSource source(fixtures::file_text(path));
   records::LineReader lines(path, source);
-  const DataFileReading reading = read_data_file(lines);
+  const lattice::DataFileReading reading = lattice::read_data_file(lines);
   ASSERT_FALSE(reading.failure);
-  const Solution solution = solve(reading.problem);
-  ASSERT_EQ(solution.stop, Stop::none);
+  const lattice::Solution solution = lattice::solve(reading.problem);
+  ASSERT_EQ(solution.stop, lattice::Stop::none);
 
   const Diagnostics d = diagnose(reading.problem, solution);
   ASSERT_EQ(d.status, DiagnosticsStatus::ok);

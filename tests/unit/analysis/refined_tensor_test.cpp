@@ -16,14 +16,14 @@
 namespace latfit::analysis {
 namespace {
 
-Problem problem_of(const std::string& path) {
+lattice::Problem problem_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   records::TextSource source(text.str());
   records::LineReader lines(path, source);
-  const DataFileReading reading = read_data_file(lines);
-  EXPECT_EQ(reading.stage, ReadStage::reflections) << path;
+  const lattice::DataFileReading reading = lattice::read_data_file(lines);
+  EXPECT_EQ(reading.stage, lattice::ReadStage::reflections) << path;
   return reading.problem;
 }
 
@@ -36,14 +36,14 @@ TEST(SolutionTensor, PropagatedCellAgreesWithTheRunsOwn) {
         tests + "/golden/rhombohedral_plain/RHOMB.KVI",
         tests + "/golden/tetragonal_q_correction/TETRA.KVI"}) {
     SCOPED_TRACE(path);
-    const Problem problem = problem_of(path);
-    const Solution solution = solve(problem);
-    ASSERT_EQ(solution.stop, Stop::none);
+    const lattice::Problem problem = problem_of(path);
+    const lattice::Solution solution = lattice::solve(problem);
+    ASSERT_EQ(solution.stop, lattice::Stop::none);
     const CellUncertainty u = propagate_cell_uncertainty(refined_tensor(problem, solution));
     ASSERT_TRUE(u.finite);
     EXPECT_EQ(u.wavelength_term, WavelengthTerm::added);
     // The run's cell order: edges, cosines, then the angles (1,2) (1,3) (2,3): gamma, beta, alpha.
-    const CellParameters& run = solution.direct_cell;
+    const lattice::CellParameters& run = solution.direct_cell;
     const std::pair<CellParameter, std::size_t> pairs[] = {
         {CellParameter::a, 0},     {CellParameter::b, 1},    {CellParameter::c, 2},
         {CellParameter::gamma, 6}, {CellParameter::beta, 7}, {CellParameter::alpha, 8}};
@@ -61,9 +61,9 @@ TEST(SolutionTensor, PropagatedCellAgreesWithTheRunsOwn) {
 }
 
 TEST(SolutionTensor, CardsWithTheirOwnWavelengthLeaveTheScaleOut) {
-  const Problem problem =
+  const lattice::Problem problem =
       problem_of(std::string(LATFIT_TEST_DATA) + "/golden/cubic_own_wavelengths/CUBIC.KVI");
-  const RefinedTensor refined = refined_tensor(problem, solve(problem));
+  const RefinedTensor refined = refined_tensor(problem, lattice::solve(problem));
   EXPECT_TRUE(refined.cards_carry_wavelengths);
   EXPECT_EQ(refined.system, CrystalSystem::cubic);
   EXPECT_EQ(propagate_cell_uncertainty(refined).wavelength_term, WavelengthTerm::left_out);

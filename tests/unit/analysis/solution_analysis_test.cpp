@@ -14,20 +14,20 @@
 namespace latfit::analysis {
 namespace {
 
-Problem golden_problem(const std::string& path) {
+lattice::Problem golden_problem(const std::string& path) {
   std::ifstream in(std::string(LATFIT_TEST_DATA) + "/golden/" + path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   records::TextSource source(text.str());
   records::LineReader lines(path, source);
-  return read_data_file(lines).problem;
+  return lattice::read_data_file(lines).problem;
 }
 
 // The covariance before the widening: the widened one already holds the wavelength's e.s.d.,
 // which the propagation adds itself.
 TEST(RefinedTensor, TakesTheCovarianceBeforeTheWidening) {
-  const Problem problem = golden_problem("monoclinic_a_wavelength_esd/MONOA.KVI");
-  const Solution solution = solve(problem);
+  const lattice::Problem problem = golden_problem("monoclinic_a_wavelength_esd/MONOA.KVI");
+  const lattice::Solution solution = lattice::solve(problem);
   ASSERT_TRUE(solution.correction.widened);
   const RefinedTensor r = refined_tensor(problem, solution);
   for (std::size_t k = 0; k < 6; ++k) {
@@ -42,20 +42,20 @@ TEST(RefinedTensor, TakesTheCovarianceBeforeTheWidening) {
   EXPECT_EQ(r.wavelength_sigma, static_cast<double>(problem.settings.wavelength_sigma));
   EXPECT_FALSE(r.cards_carry_wavelengths);
 
-  const Problem own = golden_problem("cubic_own_wavelengths/CUBIC.KVI");
-  EXPECT_TRUE(refined_tensor(own, solve(own)).cards_carry_wavelengths);
+  const lattice::Problem own = golden_problem("cubic_own_wavelengths/CUBIC.KVI");
+  EXPECT_TRUE(refined_tensor(own, lattice::solve(own)).cards_carry_wavelengths);
 }
 
 // Without a Q correction the run's d-calc is the cell's d; with one, the cell's Q is the run's
 // Q-calc less the correction's term c·QFAC·sin²2θ.
 TEST(DSpacing, OfTheCell) {
   for (const char* path : {"hexagonal_zero/HEXA.KVI", "triclinic_q_correction/TRICLINIC.KVI"}) {
-    const Problem problem = golden_problem(path);
-    const Solution solution = solve(problem);
+    const lattice::Problem problem = golden_problem(path);
+    const lattice::Solution solution = lattice::solve(problem);
     const auto& g = solution.refinement.reciprocal_tensor;
     const double c = static_cast<double>(solution.refinement.correction);
     for (std::size_t i = 0; i < problem.reflections().size(); ++i) {
-      const ObservationRow& row = solution.table.rows()[i];
+      const lattice::ObservationRow& row = solution.table.rows()[i];
       const double s = std::sin(static_cast<double>(row.two_theta_true) * std::acos(-1.0) / 180.0);
       const double term = problem.settings.ICORR < 0
                               ? c * static_cast<double>(problem.reflections()[i].q_factor) * s * s

@@ -189,7 +189,7 @@ TEST(Cp437, ShowsTheFrameBlockAndOtherCharactersInUnicode) {
       {0xE1, "ß"}, {0xE6, "µ"}, {0xFE, "■"}, {0xFF, "\u00A0"}, {0x7F, "⌂"}, {'A', "A"},
       {' ', " "},  {'~', "~"},  {0x00, " "}, {0x01, " "},      {0x1B, " "}, {0x1F, " "},
   };
-  for (const Case& c : cases) EXPECT_EQ(glyph_utf8(c.byte), c.utf8) << int{c.byte};
+  for (const Case& c : cases) EXPECT_EQ(text::glyph_utf8(c.byte), c.utf8) << int{c.byte};
 }
 
 }  // namespace

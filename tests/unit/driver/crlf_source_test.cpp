@@ -11,7 +11,7 @@
 #include "records/failure.hpp"
 #include "records/line_reader.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 namespace {
 
 // Gives at most `step` bytes a read, so line ends fall across the reads.
@@ -104,4 +104,4 @@ TEST(CrLfSource, ALineTooLongFailsAfterTheLinesBeforeIt) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::driver

@@ -17,7 +17,7 @@
 #include "driver/report_file.hpp"
 #include "records/failure.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 namespace {
 
 namespace fs = std::filesystem;
@@ -123,4 +123,4 @@ TEST_F(DiskFilesTest, AReadThatFailsIsAFileLayerFailureNotTheEndOfTheFile) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::driver

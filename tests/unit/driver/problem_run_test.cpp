@@ -11,7 +11,7 @@
 #include "console/text_output.hpp"
 #include "driver/run.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 namespace {
 
 std::string golden(const std::string& relative) {
@@ -51,7 +51,7 @@ TEST(ProblemRun, ReportsAreTheMemoryFilePathsWhateverTheLineEnds) {
       const ProblemRun run = run_problem(files, kFiles, {});
       EXPECT_EQ(files.contents[kFiles.full], old_path.contents["P.KVO"]);
       EXPECT_EQ(files.contents[kFiles.brief], old_path.contents["P.KVR"]);
-      EXPECT_EQ(run.status, run.solution->stop == Stop::none ? 0 : 1);
+      EXPECT_EQ(run.status, run.solution->stop == lattice::Stop::none ? 0 : 1);
       EXPECT_EQ(run.failure, "");
     }
   }
@@ -68,7 +68,7 @@ TEST(ProblemRun, NotesAreTheScreenChannelsLines) {
   for (const std::string& note : run.notes) joined += note + "\r\n";
   EXPECT_EQ(joined, screen);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.solution->stop, Stop::singular_reciprocal_tensor);
+  EXPECT_EQ(run.solution->stop, lattice::Stop::singular_reciprocal_tensor);
 }
 
 TEST(ProblemRun, EndsOtherThanNormal) {
@@ -124,11 +124,11 @@ TEST(ProblemRun, WarningsLeaveTheReportsAsTheyAre) {
   const ProblemRun run = run_problem(files, kFiles, {});
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.warnings.size(), 2u);
-  EXPECT_EQ(run.warnings[0].kind, DataWarningKind::repeated_reflection);
+  EXPECT_EQ(run.warnings[0].kind, lattice::DataWarningKind::repeated_reflection);
   EXPECT_EQ(run.warnings[0].line, 4);
-  EXPECT_EQ(run.warnings[1].kind, DataWarningKind::negative_sigma);
+  EXPECT_EQ(run.warnings[1].kind, lattice::DataWarningKind::negative_sigma);
   EXPECT_EQ(files.contents[kFiles.full], old_path.contents["P.KVO"]);
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::driver

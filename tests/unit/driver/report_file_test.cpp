@@ -22,7 +22,7 @@
 #include "posix/ending_signals.hpp"
 #include "records/failure.hpp"
 
-namespace latfit {
+namespace latfit::driver {
 namespace {
 
 namespace fs = std::filesystem;
@@ -209,4 +209,4 @@ TEST_F(ReportFileTest, AnEndingSignalRemovesANamedTemporaryAndEndsWith128PlusIts
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::driver

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace latfit::exporting {
+namespace latfit {
 namespace {
 
 struct EscapeCase {
@@ -31,14 +31,14 @@ TEST(HtmlEscape, MarkupBecomesTextAndWhatXmlCannotCarryBecomesTheReplacementChar
       {"\xF4\x90\x80\x80 too high", fffd + fffd + fffd + fffd + " too high"},
       {"\xEF\xBF\xBF noncharacter", fffd + fffd + fffd + " noncharacter"},
   };
-  for (const EscapeCase& c : cases) EXPECT_EQ(html_escape(c.text), c.want) << c.text;
+  for (const EscapeCase& c : cases) EXPECT_EQ(html::html_escape(c.text), c.want) << c.text;
 }
 
 TEST(HtmlEscape, AppendsToWhatIsThere) {
   std::string out = "<p>";
-  append_escaped(out, "1 < 2");
+  html::append_escaped(out, "1 < 2");
   EXPECT_EQ(out, "<p>1 &lt; 2");
 }
 
 }  // namespace
-}  // namespace latfit::exporting
+}  // namespace latfit

@@ -6,7 +6,7 @@
 
 #include "solved_problem.hpp"
 
-namespace latfit::exporting {
+namespace latfit {
 namespace {
 
 using testing_support::cards_of;
@@ -15,11 +15,12 @@ using testing_support::solve_file;
 using testing_support::SolvedProblem;
 
 std::string page_of(const SolvedProblem& s, std::string_view input = "CUBIC.KVI") {
-  PageContext context;
+  html::PageContext context;
   context.input_name = input;
   context.date = "2026-01-01";
   context.version = "1.1.0";
-  return html_report(s.problem, s.solution, analyse_for_page(s.problem, s.solution), context);
+  return html::html_report(s.problem, s.solution, html::analyse_for_page(s.problem, s.solution),
+                           context);
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -149,7 +150,7 @@ TEST(HtmlReport, AStoppedRunSaysWhyAndShowsWhatWasComputed) {
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.file);
     const SolvedProblem s = solve_file(c.file);
-    ASSERT_NE(s.solution.stop, Stop::none);
+    ASSERT_NE(s.solution.stop, lattice::Stop::none);
     const std::string page = page_of(s, "X.KVI");
     EXPECT_TRUE(has(page, std::string("The run stopped: ") + c.reason + ".</strong>"));
     EXPECT_TRUE(has(page, c.detail));
@@ -200,4 +201,4 @@ TEST(HtmlReport, TheSameRunGivesTheSamePage) {
 }
 
 }  // namespace
-}  // namespace latfit::exporting
+}  // namespace latfit

@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-namespace latfit::exporting {
+namespace latfit {
 namespace {
 
 TEST(JsonWriter, NumbersInTheShortestFormOfTheirOwnType) {
@@ -15,14 +15,14 @@ TEST(JsonWriter, NumbersInTheShortestFormOfTheirOwnType) {
   } floats[] = {{0.1f, "0.1"}, {1.54056f, "1.54056"}, {90.0f, "90"},
                 {-0.0f, "-0"}, {1e-5f, "1e-05"},      {3.4028235e38f, "3.4028235e+38"}};
   for (const auto& c : floats) {
-    JsonWriter w;
-    w.begin_array(JsonWriter::Layout::one_line);
+    json::JsonWriter w;
+    w.begin_array(json::JsonWriter::Layout::one_line);
     w.number(c.x);
     w.end_array();
     EXPECT_EQ(w.take(), std::string("[") + c.want + "]\n");
   }
-  JsonWriter w;
-  w.begin_array(JsonWriter::Layout::one_line);
+  json::JsonWriter w;
+  w.begin_array(json::JsonWriter::Layout::one_line);
   w.number(0.1);
   w.number(static_cast<double>(0.1f));  // a float promoted is not the float's shortest form
   w.integer(-2147483648LL);
@@ -31,14 +31,14 @@ TEST(JsonWriter, NumbersInTheShortestFormOfTheirOwnType) {
 }
 
 TEST(JsonWriter, NotFiniteIsNullAndItsPlaceKept) {
-  JsonWriter w;
+  json::JsonWriter w;
   w.begin_object();
-  w.key("fit").begin_object(JsonWriter::Layout::one_line);
+  w.key("fit").begin_object(json::JsonWriter::Layout::one_line);
   w.key("s").number(std::numeric_limits<float>::quiet_NaN());
   w.key("t").number(1.0f);
   w.end_object();
   w.key("rows").begin_array();
-  w.begin_array(JsonWriter::Layout::one_line);
+  w.begin_array(json::JsonWriter::Layout::one_line);
   w.number(1.0);
   w.number(-std::numeric_limits<double>::infinity());
   w.end_array();
@@ -58,8 +58,8 @@ TEST(JsonWriter, NotFiniteIsNullAndItsPlaceKept) {
 }
 
 TEST(JsonWriter, StringsEscapedByTheLibrary) {
-  JsonWriter w;
-  w.begin_array(JsonWriter::Layout::one_line);
+  json::JsonWriter w;
+  w.begin_array(json::JsonWriter::Layout::one_line);
   w.string("say \"hi\"\\\n\x01\x7f");
   w.string("Über");
   w.string("\xff");  // not UTF-8: the caller decodes card text first
@@ -70,7 +70,7 @@ TEST(JsonWriter, StringsEscapedByTheLibrary) {
 TEST(JsonWriter, LibraryValuesBySameRules) {
   const auto extra = nlohmann::ordered_json::parse(
       R"({"z": 1, "list": [0.1, "x", null, true], "nested": [{"k": 18446744073709551615}], "empty": {}})");
-  JsonWriter w;
+  json::JsonWriter w;
   w.value(extra);
   EXPECT_EQ(w.take(),
             "{\n"
@@ -84,7 +84,7 @@ TEST(JsonWriter, LibraryValuesBySameRules) {
             "  \"empty\": {}\n"
             "}\n");
 
-  JsonWriter n;
+  json::JsonWriter n;
   n.begin_object();
   n.key("x").value(nlohmann::ordered_json(std::numeric_limits<double>::quiet_NaN()));
   n.end_object();
@@ -92,4 +92,4 @@ TEST(JsonWriter, LibraryValuesBySameRules) {
 }
 
 }  // namespace
-}  // namespace latfit::exporting
+}  // namespace latfit

@@ -8,7 +8,7 @@
 #include "json/analysis_json.hpp"
 #include "sample_runs.hpp"
 
-namespace latfit::exporting {
+namespace latfit {
 namespace {
 
 using testing::problem_of;
@@ -20,7 +20,7 @@ using Pointer = Json::json_pointer;
 
 TEST(JsonWriter, FloatsAsTheRunHoldsThem) {
   const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")));
-  const std::string text = json_document(run.input);
+  const std::string text = json::json_document(run.input);
   EXPECT_NE(text.find("\"wavelength\": 1.54056,"), std::string::npos);
   // A blank e.s.d. is 0.1f, written as 0.1.
   EXPECT_NE(text.find("\"two_theta_obs\": 27.4134, \"sigma_two_theta\": 0.1,"), std::string::npos);
@@ -41,10 +41,11 @@ TEST(JsonWriter, FloatsAsTheRunHoldsThem) {
 
 TEST(JsonWriter, StoppedRunSaysWhy) {
   const SampleRun run(problem_of(test_file("golden/abort_too_few_reflections/FEW.KVI")));
-  const Json doc = Json::parse(json_document(run.input));
+  const Json doc = Json::parse(json::json_document(run.input));
   EXPECT_EQ(doc["status"], 1);
   EXPECT_EQ(doc["stop"]["reason"], "too_few_observations");
-  EXPECT_EQ(doc["stop"]["message"], std::string(describe(Stop::too_few_observations)));
+  EXPECT_EQ(doc["stop"]["message"],
+            std::string(lattice::describe(lattice::Stop::too_few_observations)));
   for (const char* member : {"fit", "reciprocal_tensor", "direct_tensor", "direct_cell"})
     EXPECT_TRUE(doc[member].is_null()) << member;
   EXPECT_TRUE(doc["reflections"][0]["d_calc"].is_null());
@@ -52,17 +53,17 @@ TEST(JsonWriter, StoppedRunSaysWhy) {
   EXPECT_EQ(doc["cif"]["may_be_written"], false);
 
   const SampleRun invalid(problem_of(test_file("golden/abort_invalid_symmetry/BADSYM.KVI")));
-  const Json bad = Json::parse(json_document(invalid.input));
+  const Json bad = Json::parse(json::json_document(invalid.input));
   EXPECT_EQ(bad["stop"]["reason"], "invalid_crystal_system");
   EXPECT_TRUE(bad["settings"]["crystal_system"].is_null());
   EXPECT_TRUE(bad["correction"].is_null());
 }
 
 TEST(JsonWriter, NotFiniteFiguresAreNullAndNoted) {
-  Problem problem = problem_of(test_file("golden/monoclinic_c_zero/MONOC.KVI"));
+  lattice::Problem problem = problem_of(test_file("golden/monoclinic_c_zero/MONOC.KVI"));
   problem.reflection_storage[2].two_theta_obs = std::nanf("");
   const SampleRun run(problem);
-  const Json doc = Json::parse(json_document(run.input));
+  const Json doc = Json::parse(json::json_document(run.input));
   EXPECT_EQ(doc["status"], 0);
   EXPECT_TRUE(doc["fit"]["error_of_fit"].is_null());
   EXPECT_TRUE(doc["direct_cell"]["a"]["value"].is_null());
@@ -97,8 +98,8 @@ TEST(JsonWriter, TitleAsUtf8OrCodePage437) {
        "utf-8"},  // controls escaped, kept
   };
   for (const auto& c : cases) {
-    const Json doc =
-        Json::parse(json_document(SampleRun(problem_of(with_title(monoclinic, c.bytes))).input));
+    const Json doc = Json::parse(
+        json::json_document(SampleRun(problem_of(with_title(monoclinic, c.bytes))).input));
     EXPECT_EQ(doc["title"], c.title);
     EXPECT_EQ(doc["title_encoding"], c.encoding);
   }
@@ -106,7 +107,7 @@ TEST(JsonWriter, TitleAsUtf8OrCodePage437) {
 
 TEST(JsonWriter, OwnWavelengthsLeaveTheTermOut) {
   const SampleRun run(problem_of(test_file("golden/cubic_own_wavelengths/CUBIC.KVI")));
-  const Json doc = Json::parse(json_document(run.input));
+  const Json doc = Json::parse(json::json_document(run.input));
   EXPECT_EQ(doc["wavelengths"].size(), 2u);
   EXPECT_EQ(doc["wavelengths"][1]["wavelength"].get<float>(), 1.54439f);
   EXPECT_EQ(doc["reflections"][1]["wavelength_id"], 2);
@@ -118,7 +119,7 @@ TEST(JsonWriter, CheckedFunctionNotes) {
   // g11 refines to exactly 0: the reciprocal cell's square roots and arc cosines of NaN.
   const SampleRun run(problem_of(test_file("golden/abort_singular_tensor/ZEROG.KVI")));
   ASSERT_EQ(run.solution->notes.size(), 6u);
-  const Json doc = Json::parse(json_document(run.input));
+  const Json doc = Json::parse(json::json_document(run.input));
   const Json& notes = doc["notes"];
   ASSERT_EQ(notes.size(), 7u);  // and the not_finite note
   EXPECT_EQ(notes[0].dump(),
@@ -135,7 +136,7 @@ TEST(JsonWriter, CallersMembers) {
   const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")));
   const auto warnings = nlohmann::ordered_json::array({"the zero is large"});
   const nlohmann::ordered_json merit = {{"M20", 0.1}, {"F30", 12}};
-  const std::string text = json_document(run.input, {&warnings, nullptr, &merit});
+  const std::string text = json::json_document(run.input, {&warnings, nullptr, &merit});
   EXPECT_NE(text.find("\"warnings\": [\"the zero is large\"],\n  \"diagnostics\": null,\n"
                       "  \"figures_of_merit\": {\n    \"M20\": 0.1,\n    \"F30\": 12\n  },\n"),
             std::string::npos)
@@ -146,15 +147,15 @@ TEST(JsonWriter, CallersMembers) {
 TEST(JsonWriter, PiecesMakeTheSameDocument) {
   const SampleRun run(problem_of(test_file("../bench/data/TRICLINIC.KVI")));
   const auto diagnostics = analysis::diagnose(*run.problem, *run.solution);
-  JsonExtras extras;
+  json::JsonExtras extras;
   extras.diagnostic_values = &diagnostics;
   std::string pieces;
   int count = 0;
-  write_json_document(run.input, extras, [&](std::string_view piece) {
+  json::write_json_document(run.input, extras, [&](std::string_view piece) {
     pieces += piece;
     ++count;
   });
-  EXPECT_EQ(pieces, json_document(run.input, extras));
+  EXPECT_EQ(pieces, json::json_document(run.input, extras));
   EXPECT_GT(count, 4);
 }
 
@@ -168,13 +169,13 @@ TEST(JsonWriter, DiagnosticsStraightAsFromLibraryValues) {
     const SampleRun run(problem_of(test_file(file)));
     const auto diagnostics = analysis::diagnose(*run.problem, *run.solution);
     const auto figures = analysis::figures_of_merit(*run.problem, *run.solution, diagnostics);
-    const Json library_diagnostics = diagnostics_json(diagnostics);
-    const Json library_figures = figures_of_merit_json(figures);
-    JsonExtras straight;
+    const Json library_diagnostics = json::diagnostics_json(diagnostics);
+    const Json library_figures = json::figures_of_merit_json(figures);
+    json::JsonExtras straight;
     straight.diagnostic_values = &diagnostics;
     straight.figures_of_merit_values = &figures;
-    EXPECT_EQ(json_document(run.input, straight),
-              json_document(run.input, {nullptr, &library_diagnostics, &library_figures}));
+    EXPECT_EQ(json::json_document(run.input, straight),
+              json::json_document(run.input, {nullptr, &library_diagnostics, &library_figures}));
   }
   // Nothing defined: NaN leverages, no figures of merit.
   analysis::Diagnostics undefined;
@@ -186,14 +187,14 @@ TEST(JsonWriter, DiagnosticsStraightAsFromLibraryValues) {
   undefined.reflections[1].high_leverage = true;
   const analysis::FiguresOfMerit none;
   const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")));
-  JsonExtras straight;
+  json::JsonExtras straight;
   straight.diagnostic_values = &undefined;
   straight.figures_of_merit_values = &none;
-  const Json library_diagnostics = diagnostics_json(undefined);
-  const Json library_figures = figures_of_merit_json(none);
-  EXPECT_EQ(json_document(run.input, straight),
-            json_document(run.input, {nullptr, &library_diagnostics, &library_figures}));
+  const Json library_diagnostics = json::diagnostics_json(undefined);
+  const Json library_figures = json::figures_of_merit_json(none);
+  EXPECT_EQ(json::json_document(run.input, straight),
+            json::json_document(run.input, {nullptr, &library_diagnostics, &library_figures}));
 }
 
 }  // namespace
-}  // namespace latfit::exporting
+}  // namespace latfit

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-namespace latfit::exporting {
+namespace latfit {
 namespace {
 
 std::string fixed(double value, int decimals) {
   std::string out;
-  append_fixed(out, value, decimals);
+  html::append_fixed(out, value, decimals);
   return out;
 }
 
@@ -78,10 +78,10 @@ TEST(AppendInteger, AgreesWithToChars) {
   for (int i = 0; i < 100000; ++i) values.push_back(static_cast<long long>(random()) >> (i % 64));
   for (const long long v : values) {
     std::string out;
-    append_integer(out, v);
+    html::append_integer(out, v);
     EXPECT_EQ(out, std::to_string(v));
   }
 }
 
 }  // namespace
-}  // namespace latfit::exporting
+}  // namespace latfit

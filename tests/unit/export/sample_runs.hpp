@@ -7,20 +7,20 @@
 
 #include "../support/test_files.hpp"
 #include "analysis/solution_analysis.hpp"
-#include "notation/export_input.hpp"
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
+#include "notation/export_input.hpp"
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
 
-namespace latfit::exporting::testing {
+namespace latfit::testing {
 
 using fixtures::test_file;
 
-inline Problem problem_of(const std::string& kvi) {
+inline lattice::Problem problem_of(const std::string& kvi) {
   records::TextSource source(kvi);
   records::LineReader lines("TEST.KVI", source);
-  return read_data_file(lines).problem;
+  return lattice::read_data_file(lines).problem;
 }
 
 // The data file with its title card replaced.
@@ -30,19 +30,19 @@ inline std::string with_title(const std::string& kvi, const std::string& title) 
 
 // A run held together: the input refers to the members, so it is not copied or moved.
 struct SampleRun {
-  explicit SampleRun(const Problem& p, std::string run_name = "TEST")
+  explicit SampleRun(const lattice::Problem& p, std::string run_name = "TEST")
       : name(std::move(run_name)),
-        problem(std::make_unique<Problem>(p)),
-        solution(std::make_unique<Solution>(solve(*problem))),
+        problem(std::make_unique<lattice::Problem>(p)),
+        solution(std::make_unique<lattice::Solution>(lattice::solve(*problem))),
         uncertainty(analysis::cell_uncertainty(*problem, *solution)),
         input{name, "TEST.KVI", *problem, *solution, uncertainty} {}
   SampleRun(const SampleRun&) = delete;
 
   std::string name;
-  std::unique_ptr<Problem> problem;
-  std::unique_ptr<Solution> solution;
+  std::unique_ptr<lattice::Problem> problem;
+  std::unique_ptr<lattice::Solution> solution;
   analysis::CellUncertainty uncertainty;
-  ExportInput input;
+  notation::ExportInput input;
 };
 
-}  // namespace latfit::exporting::testing
+}  // namespace latfit::testing

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace latfit::exporting {
+namespace latfit {
 namespace {
 
 TEST(SeriesTable, QuotesAFieldOnlyWhenItMust) {
@@ -24,10 +24,10 @@ TEST(SeriesTable, QuotesAFieldOnlyWhenItMust) {
       {"a\nb", "\"a\nb\""},
       {"a\rb", "\"a\rb\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(csv_field(c.text), c.want) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(series::csv_field(c.text), c.want) << c.text;
   const std::vector<std::string> row = {"1", "P001.KVI", "LaB6, run 3", ""};
-  EXPECT_EQ(csv_line(row), "1,P001.KVI,\"LaB6, run 3\",\r\n");
+  EXPECT_EQ(series::csv_line(row), "1,P001.KVI,\"LaB6, run 3\",\r\n");
 }
 
 }  // namespace
-}  // namespace latfit::exporting
+}  // namespace latfit

@@ -10,11 +10,11 @@
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
 
-namespace latfit::exporting::testing_support {
+namespace latfit::testing_support {
 
 struct SolvedProblem {
-  Problem problem;
-  Solution solution;
+  lattice::Problem problem;
+  lattice::Solution solution;
 };
 
 inline std::string cards_of(const std::string& path) {
@@ -27,8 +27,8 @@ inline std::string cards_of(const std::string& path) {
 inline SolvedProblem solve_cards(const std::string& cards) {
   records::TextSource source(cards);
   records::LineReader lines("TEST.KVI", source);
-  const DataFileReading reading = read_data_file(lines);
-  return {reading.problem, solve(reading.problem)};
+  const lattice::DataFileReading reading = lattice::read_data_file(lines);
+  return {reading.problem, lattice::solve(reading.problem)};
 }
 
 // `relative` under tests/ (golden/...) or, with "../", under the source tree (../examples/...).
@@ -36,4 +36,4 @@ inline SolvedProblem solve_file(const std::string& relative) {
   return solve_cards(cards_of(std::string(LATFIT_TEST_DATA) + "/" + relative));
 }
 
-}  // namespace latfit::exporting::testing_support
+}  // namespace latfit::testing_support

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace latfit::exporting {
+namespace latfit {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -13,14 +13,14 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 struct SuCase {
   double value;
   double su;
-  SuRule rule;
+  notation::SuRule rule;
   const char* want;
 };
 
 TEST(SuNotation, ValueWithSu) {
-  constexpr auto r9 = SuRule::rule_of_9;
-  constexpr auto r19 = SuRule::rule_of_19;
-  constexpr auto r29 = SuRule::rule_of_29;
+  constexpr auto r9 = notation::SuRule::rule_of_9;
+  constexpr auto r19 = notation::SuRule::rule_of_19;
+  constexpr auto r29 = notation::SuRule::rule_of_29;
   const SuCase cases[] = {
       {5.640137, 0.000104, r19, "5.64014(10)"},
       {5.640137, 0.00019, r19, "5.64014(19)"},
@@ -67,7 +67,7 @@ TEST(SuNotation, ValueWithSu) {
       {1.5e20, 2.5e18, r19, "150000000000000000000(3000000000000000000)"},
   };
   for (const SuCase& c : cases) {
-    EXPECT_EQ(format_with_su(c.value, c.su, {c.rule, {}}), c.want)
+    EXPECT_EQ(notation::format_with_su(c.value, c.su, {c.rule, {}}), c.want)
         << c.value << " " << c.su << " rule " << static_cast<int>(c.rule);
   }
 }
@@ -100,43 +100,47 @@ TEST(SuNotation, ValueWithoutSu) {
       {5678.0, 0.0, -4, "10000"},
   };
   for (const PlainCase& c : cases) {
-    EXPECT_EQ(format_with_su(c.value, c.su, {SuRule::rule_of_19, c.decimals}), c.want)
+    EXPECT_EQ(notation::format_with_su(c.value, c.su, {notation::SuRule::rule_of_19, c.decimals}),
+              c.want)
         << c.value << " " << c.su;
   }
 }
 
 TEST(SuNotation, ValueNotFinite) {
-  EXPECT_EQ(format_with_su(nan, 0.01), "nan");
-  EXPECT_EQ(format_with_su(inf, 0.01), "inf");
-  EXPECT_EQ(format_with_su(-inf, 0.0, {SuRule::rule_of_19, 2}), "-inf");
-  EXPECT_EQ(format_fixed(nan, 2), "nan");
-  EXPECT_EQ(format_shortest(-inf), "-inf");
+  EXPECT_EQ(notation::format_with_su(nan, 0.01), "nan");
+  EXPECT_EQ(notation::format_with_su(inf, 0.01), "inf");
+  EXPECT_EQ(notation::format_with_su(-inf, 0.0, {notation::SuRule::rule_of_19, 2}), "-inf");
+  EXPECT_EQ(notation::format_fixed(nan, 2), "nan");
+  EXPECT_EQ(notation::format_shortest(-inf), "-inf");
 }
 
 // The extremes of a double stay positional and exact; out-of-range decimal counts are clamped.
 TEST(SuNotation, ExtremesOfADouble) {
   const double smallest = std::numeric_limits<double>::denorm_min();
-  EXPECT_EQ(format_shortest(smallest), "0." + std::string(323, '0') + "5");
-  EXPECT_EQ(format_with_su(1.0, smallest), "1." + std::string(324, '0') + "(5)");
-  const std::string largest = format_shortest(std::numeric_limits<double>::max());
+  EXPECT_EQ(notation::format_shortest(smallest), "0." + std::string(323, '0') + "5");
+  EXPECT_EQ(notation::format_with_su(1.0, smallest), "1." + std::string(324, '0') + "(5)");
+  const std::string largest = notation::format_shortest(std::numeric_limits<double>::max());
   EXPECT_EQ(largest.size(), 309u);
   EXPECT_EQ(largest.substr(0, 17), "17976931348623157");
-  EXPECT_EQ(format_fixed(1.5, std::numeric_limits<int>::max()), "1.5" + std::string(399, '0'));
-  EXPECT_EQ(format_fixed(1.5, std::numeric_limits<int>::min()), "0");
+  EXPECT_EQ(notation::format_fixed(1.5, std::numeric_limits<int>::max()),
+            "1.5" + std::string(399, '0'));
+  EXPECT_EQ(notation::format_fixed(1.5, std::numeric_limits<int>::min()), "0");
 }
 
 // A float rounds from its own shortest digits, the ones a card gave, not from its double.
 TEST(SuNotation, FloatsFromTheirOwnDigits) {
-  EXPECT_EQ(format_with_su(38.1885f, 0.001f, {SuRule::rule_of_9, std::nullopt}), "38.189(1)");
-  EXPECT_EQ(format_with_su(static_cast<double>(38.1885f), 0.001, {SuRule::rule_of_9, std::nullopt}),
+  EXPECT_EQ(notation::format_with_su(38.1885f, 0.001f, {notation::SuRule::rule_of_9, std::nullopt}),
+            "38.189(1)");
+  EXPECT_EQ(notation::format_with_su(static_cast<double>(38.1885f), 0.001,
+                                     {notation::SuRule::rule_of_9, std::nullopt}),
             "38.188(1)");
-  EXPECT_EQ(format_with_su(1.54056f, 0.0001f), "1.54056(10)");
-  EXPECT_EQ(format_with_su(0.1f, 0.0f), "0.1");
-  EXPECT_EQ(format_shortest(0.1f), "0.1");
-  EXPECT_EQ(format_shortest(1e-5f), "0.00001");
-  EXPECT_EQ(format_shortest(-0.0f), "0");
-  EXPECT_EQ(format_shortest(std::numeric_limits<float>::infinity()), "inf");
+  EXPECT_EQ(notation::format_with_su(1.54056f, 0.0001f), "1.54056(10)");
+  EXPECT_EQ(notation::format_with_su(0.1f, 0.0f), "0.1");
+  EXPECT_EQ(notation::format_shortest(0.1f), "0.1");
+  EXPECT_EQ(notation::format_shortest(1e-5f), "0.00001");
+  EXPECT_EQ(notation::format_shortest(-0.0f), "0");
+  EXPECT_EQ(notation::format_shortest(std::numeric_limits<float>::infinity()), "inf");
 }
 
 }  // namespace
-}  // namespace latfit::exporting
+}  // namespace latfit

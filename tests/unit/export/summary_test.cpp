@@ -10,27 +10,27 @@
 #include <vector>
 
 #include "analysis/solution_analysis.hpp"
-#include "text/printable.hpp"
 #include "lattice/data_file.hpp"
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
+#include "text/printable.hpp"
 
-namespace latfit::exporting {
+namespace latfit {
 namespace {
 
 struct Solved {
-  Problem problem;
-  Solution solution;
+  lattice::Problem problem;
+  lattice::Solution solution;
   analysis::CellUncertainty cell;
-  SolvedProblem view() const { return {problem, solution, cell}; }
+  summary::SolvedProblem view() const { return {problem, solution, cell}; }
 };
 
 Solved solved_from_text(const std::string& text) {
   records::TextSource source(text);
   records::LineReader lines("T.KVI", source);
-  Solved s{read_data_file(lines).problem, {}, {}};
-  s.solution = solve(s.problem);
-  if (s.solution.stop == Stop::none)
+  Solved s{lattice::read_data_file(lines).problem, {}, {}};
+  s.solution = lattice::solve(s.problem);
+  if (s.solution.stop == lattice::Stop::none)
     s.cell = analysis::propagate_cell_uncertainty(analysis::refined_tensor(s.problem, s.solution));
   return s;
 }
@@ -83,17 +83,17 @@ TEST(Summary, LinesOfSolvedAndStoppedProblems) {
       {"golden/abort_singular_tensor/ZEROG.KVI", "P  cubic  1 refl  singular reciprocal tensor"},
       {"golden/abort_invalid_symmetry/BADSYM.KVI", "P  invalid crystal-system code 10"},
   };
-  const std::size_t columns = fields(tsv_header()).size();
+  const std::size_t columns = fields(summary::tsv_header()).size();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const Solved s = solved(c.file);
-    EXPECT_EQ(summary_line("P", s.view()), c.want);
-    EXPECT_EQ(fields(tsv_row("P", s.view())).size(), columns);
+    EXPECT_EQ(summary::summary_line("P", s.view()), c.want);
+    EXPECT_EQ(fields(summary::tsv_row("P", s.view())).size(), columns);
   }
 }
 
 TEST(Summary, TsvColumnsHoldEachValueAndItsSuApart) {
-  const std::vector<std::string> header = fields(tsv_header());
+  const std::vector<std::string> header = fields(summary::tsv_header());
   ASSERT_EQ(header.size(), 24u);
   const auto column = [&](const std::vector<std::string>& row, const std::string& name) {
     for (std::size_t i = 0; i < header.size(); ++i)
@@ -102,7 +102,8 @@ TEST(Summary, TsvColumnsHoldEachValueAndItsSuApart) {
     return std::string();
   };
 
-  const auto cubic = fields(tsv_row("examples/CUBIC.KVI", solved("../examples/CUBIC.KVI").view()));
+  const auto cubic =
+      fields(summary::tsv_row("examples/CUBIC.KVI", solved("../examples/CUBIC.KVI").view()));
   const std::pair<const char*, const char*> want[] = {{"name", "examples/CUBIC.KVI"},
                                                       {"status", "0"},
                                                       {"system", "cubic"},
@@ -125,13 +126,14 @@ TEST(Summary, TsvColumnsHoldEachValueAndItsSuApart) {
 
   // An s.u. of units: the value is an integer and so is the s.u.
   const auto triclinic =
-      fields(tsv_row("T", solved("golden/triclinic_q_correction/TRICLINIC.KVI").view()));
+      fields(summary::tsv_row("T", solved("golden/triclinic_q_correction/TRICLINIC.KVI").view()));
   EXPECT_EQ(column(triclinic, "V"), "356");
   EXPECT_EQ(column(triclinic, "σV"), "2");
   EXPECT_EQ(column(triclinic, "qcorr"), "0.0005");
   EXPECT_EQ(column(triclinic, "σqcorr"), "0.0010");
 
-  const auto missing = fields(tsv_row("M.KVI", 1, "cannot open the data file: No such file"));
+  const auto missing =
+      fields(summary::tsv_row("M.KVI", 1, "cannot open the data file: No such file"));
   ASSERT_EQ(missing.size(), header.size());
   EXPECT_EQ(column(missing, "status"), "1");
   EXPECT_EQ(column(missing, "system"), "");
@@ -143,8 +145,8 @@ TEST(Summary, NoDegreesOfFreedomGiveTheFiguresWithoutSus) {
   const Solved s = solved_from_text(
       "T\r\n    3    9   1.54056\r\n                  1   1   1   27.4134\r\n"
       "                  2   0   0   31.7527\r\n");
-  ASSERT_EQ(s.solution.stop, Stop::none);
-  EXPECT_EQ(summary_line("P", s.view()),
+  ASSERT_EQ(s.solution.stop, lattice::Stop::none);
+  EXPECT_EQ(summary::summary_line("P", s.view()),
             "P  cubic  2 refl  a=5.63711 Å  V=179.130 Å³  zero=0.0326°  fit 0.0005");
 }
 
@@ -152,9 +154,9 @@ TEST(Summary, AZeroSetOnTheControlCardIsShownAsGiven) {
   const Solved s = solved_from_text(
       "T\r\n    0    9   1.54056   0.00000   0.05000\r\n                  1   1   1   27.4134\r\n"
       "                  2   0   0   31.7527\r\n                  2   2   0   45.4951\r\n");
-  const std::string line = summary_line("P", s.view());
+  const std::string line = summary::summary_line("P", s.view());
   EXPECT_NE(line.find("  zero=0.05°  fit "), std::string::npos) << line;
-  EXPECT_EQ(fields(tsv_row("P", s.view()))[18], "0.05");
+  EXPECT_EQ(fields(summary::tsv_row("P", s.view()))[18], "0.05");
 }
 
 TEST(Summary, PathsAreShownPrintable) {
@@ -164,4 +166,4 @@ TEST(Summary, PathsAreShownPrintable) {
 }
 
 }  // namespace
-}  // namespace latfit::exporting
+}  // namespace latfit

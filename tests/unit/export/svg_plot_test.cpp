@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-namespace latfit::exporting::svg {
+namespace latfit::html {
 namespace {
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -45,7 +45,7 @@ TEST(NiceTicks, FinestOneTwoFiveStepInsideTheRange) {
   };
   for (const TickCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "[" << c.lo << ", " << c.hi << "] in " << c.max_intervals);
-    const Ticks t = nice_ticks(c.lo, c.hi, c.max_intervals);
+    const html::Ticks t = html::nice_ticks(c.lo, c.hi, c.max_intervals);
     EXPECT_DOUBLE_EQ(t.step, c.step);
     EXPECT_NEAR(t.value(0), c.first_value, 1e-9 * c.step);
     EXPECT_EQ(t.count, c.count);
@@ -60,7 +60,7 @@ TEST(NiceTicks, OverRandomRanges) {
     const double scale = std::pow(10.0, exponent(random));
     const double lo = unit(random) * scale, hi = lo + (unit(random) + 1.001) * scale;
     const int max_intervals = 5 + i % 6;
-    const Ticks t = nice_ticks(lo, hi, max_intervals);
+    const html::Ticks t = html::nice_ticks(lo, hi, max_intervals);
     SCOPED_TRACE(testing::Message() << lo << " " << hi << " " << max_intervals);
     // A step of 1, 2 or 5 times a power of ten.
     const double mantissa = t.step / std::pow(10.0, std::floor(std::log10(t.step) + 1e-12));
@@ -76,23 +76,23 @@ TEST(NiceTicks, OverRandomRanges) {
     EXPECT_GT((hi - lo) / (t.step / (std::lround(mantissa) == 5 ? 2.5 : 2)),
               max_intervals * (1 - 1e-9));
     // The labels tell neighbouring ticks apart.
-    EXPECT_NE(tick_label(t, 0), tick_label(t, 1));
+    EXPECT_NE(html::tick_label(t, 0), html::tick_label(t, 1));
   }
 }
 
 TEST(NiceTicks, HugeEndsDoNotOverflow) {
-  const Ticks t = nice_ticks(-1e308, 1e308, 6);
+  const html::Ticks t = html::nice_ticks(-1e308, 1e308, 6);
   EXPECT_TRUE(std::isfinite(t.step));
   EXPECT_GE(t.count, 2);
 }
 
 TEST(TickLabel, DecimalsNoNegativeZeroAndExponentsForExtremeSteps) {
   const auto labels = [](double lo, double hi) {
-    const Ticks t = nice_ticks(lo, hi, 6);
+    const html::Ticks t = html::nice_ticks(lo, hi, 6);
     std::string all;
     for (int i = 0; i < t.count; ++i) {
       if (i > 0) all += ' ';
-      all += tick_label(t, i);
+      all += html::tick_label(t, i);
     }
     return all;
   };
@@ -107,8 +107,8 @@ TEST(TickLabel, DecimalsNoNegativeZeroAndExponentsForExtremeSteps) {
   EXPECT_EQ(labels(3e11, 9e11), "3e11 4e11 5e11 6e11 7e11 8e11 9e11");
 }
 
-Plot three_points() {
-  Plot plot;
+html::Plot three_points() {
+  html::Plot plot;
   plot.id = "test";
   plot.title = "A <test> plot";
   plot.description = "Three points & a line";
@@ -118,15 +118,15 @@ Plot three_points() {
   plot.points = {{10, 0.1, 0.05, "1 0 0", false},
                  {20, -0.2, 0.05, "1 1 0", true},
                  {30, 0.0, 0.0, "<b>", false}};
-  plot.references = {{Direction::horizontal, 0.0, "zero", true}};
+  plot.references = {{html::Direction::horizontal, 0.0, "zero", true}};
   return plot;
 }
 
 TEST(SvgPlot, OnePointGroupPerFinitePointWithItsTooltip) {
-  Plot plot = three_points();
+  html::Plot plot = three_points();
   plot.points.push_back({std::nan(""), 1, 0, "not drawn", false});
   plot.points.push_back({40, std::numeric_limits<double>::infinity(), 0, "not drawn", true});
-  const std::string svg = to_svg(plot);
+  const std::string svg = html::to_svg(plot);
   EXPECT_EQ(count(svg, "<g class=\"pt\">") + count(svg, "<g class=\"pt flag\""), 3u);
   EXPECT_EQ(count(svg, "<g class=\"pt flag\""), 1u);
   EXPECT_EQ(count(svg, "not drawn"), 0u);
@@ -135,7 +135,7 @@ TEST(SvgPlot, OnePointGroupPerFinitePointWithItsTooltip) {
 }
 
 TEST(SvgPlot, FlaggedPointsHaveTheirOwnMarkerAsWellAsTheirColour) {
-  const std::string svg = to_svg(three_points());
+  const std::string svg = html::to_svg(three_points());
   const std::size_t flag = svg.find("<g class=\"pt flag\"");
   const std::string group = svg.substr(flag, svg.find("</g>", flag) - flag);
   EXPECT_NE(group.find("#c0392b"), std::string::npos);
@@ -145,7 +145,7 @@ TEST(SvgPlot, FlaggedPointsHaveTheirOwnMarkerAsWellAsTheirColour) {
 }
 
 TEST(SvgPlot, StartsWithTitleAndDescAndEscapesItsTexts) {
-  const std::string svg = to_svg(three_points());
+  const std::string svg = html::to_svg(three_points());
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"test\"", 0), 0u);
   const std::size_t open = svg.find('>');
   EXPECT_EQ(svg.find("<title id=\"test-title\">A &lt;test&gt; plot</title><desc"), open + 1);
@@ -157,11 +157,11 @@ TEST(SvgPlot, StartsWithTitleAndDescAndEscapesItsTexts) {
 }
 
 TEST(SvgPlot, BarsCutAtTheFrameLoseTheirCap) {
-  Plot plot = three_points();
+  html::Plot plot = three_points();
   plot.points = {{10, 0.0, 5.0, "long bar", false}, {20, 0.0, 0.5, "short bar", false}};
   plot.y.min = -1;
   plot.y.max = 1;
-  const std::string svg = to_svg(plot);
+  const std::string svg = html::to_svg(plot);
   // The path data of the point's bar.
   const auto bar = [&](const std::string& title) {
     const std::size_t d = svg.find(" d=\"", svg.find("<title>" + title)) + 4;
@@ -172,23 +172,23 @@ TEST(SvgPlot, BarsCutAtTheFrameLoseTheirCap) {
 }
 
 TEST(SvgPlot, TickLabelsUseATypographicMinus) {
-  Plot plot = three_points();
+  html::Plot plot = three_points();
   plot.y.min = -0.3;
   plot.y.max = 0.3;
-  const std::string svg = to_svg(plot);
+  const std::string svg = html::to_svg(plot);
   EXPECT_NE(svg.find(">−0.2</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">-0.2</text>"), std::string::npos);
 }
 
 TEST(SvgPlot, NoPointsStillDrawsAnAxis) {
-  Plot plot = three_points();
+  html::Plot plot = three_points();
   plot.points.clear();
   plot.references.clear();
-  const std::string svg = to_svg(plot);
+  const std::string svg = html::to_svg(plot);
   EXPECT_NE(svg.find("class=\"frame\""), std::string::npos);
   EXPECT_EQ(count(svg, "class=\"pt"), 0u);
   EXPECT_GE(count(svg, "<text"), 4u);
 }
 
 }  // namespace
-}  // namespace latfit::exporting::svg
+}  // namespace latfit::html

@@ -9,10 +9,10 @@
 #include "../support/cells.hpp"
 #include "lattice/direct_tensor.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
-CellParameters cell_of(const fixtures::Metric& m, Notes& notes) {
+CellParameters cell_of(const fixtures::Metric& m, numeric::Notes& notes) {
   return cell_parameters(m.tensor, m.covariance, notes);
 }
 
@@ -23,7 +23,7 @@ fixtures::Metric unit_edges(float g12) {
 
 TEST(CellParameters, CubicReciprocalCell) {
   const fixtures::Metric m = fixtures::cubic_reciprocal();
-  Notes notes;
+  numeric::Notes notes;
   const CellParameters cell = cell_of(m, notes);
 
   EXPECT_EQ(cell.tensor, m.tensor);
@@ -53,7 +53,7 @@ TEST(CellParameters, CubicReciprocalCell) {
 }
 
 TEST(CellParameters, DirectMonoclinicCell) {
-  Notes notes;
+  numeric::Notes notes;
   const CellParameters cell = cell_of(fixtures::monoclinic_direct(), notes);
 
   EXPECT_EQ(cell.cell[0], 5.0f);
@@ -76,7 +76,7 @@ TEST(CellParameters, DirectMonoclinicCell) {
 TEST(CellParameters, CleansOnlyCosineCovariancesOfNoiseSize) {
   fixtures::Metric m = unit_edges(0.5f);
   m.covariance(0, 1) = m.covariance(1, 0) = 4.0e-16f;
-  Notes notes;
+  numeric::Notes notes;
   const CellParameters cell = cell_of(m, notes);
   EXPECT_FLOAT_EQ(cell.covariance(0, 1), 1.0e-16f);
   EXPECT_FLOAT_EQ(cell.covariance(1, 0), 1.0e-16f);
@@ -92,7 +92,7 @@ TEST(CellParameters, CleansOnlyCosineCovariancesOfNoiseSize) {
   EXPECT_EQ(undefined.covariance(3, 3), 0.0f);
   EXPECT_EQ(undefined.cell_sigma[3], 0.0f);
   ASSERT_FALSE(notes.empty());
-  EXPECT_EQ(notes[0].function, CheckedFunction::square_root);
+  EXPECT_EQ(notes[0].function, numeric::CheckedFunction::square_root);
   EXPECT_EQ(notes[0].what, "e.s.d. of tensor element 11");
 }
 
@@ -100,7 +100,7 @@ TEST(CellParameters, NegativeVarianceGivesUndefinedEsdsAndClearedCorrelations) {
   fixtures::Metric m = fixtures::cubic_reciprocal();
   m.covariance(0, 1) = m.covariance(1, 0) = m.covariance(0, 2) = m.covariance(2, 0) = 0.0f;
   m.covariance(0, 0) = -1.0e-8f;
-  Notes notes = {{CheckedFunction::arcsine, 2.0f, "before", 0}};
+  numeric::Notes notes = {{numeric::CheckedFunction::arcsine, 2.0f, "before", 0}};
   const CellParameters cell = cell_of(m, notes);
 
   EXPECT_TRUE(std::isnan(cell.tensor_sigma[0]));
@@ -111,10 +111,10 @@ TEST(CellParameters, NegativeVarianceGivesUndefinedEsdsAndClearedCorrelations) {
   }
   EXPECT_FLOAT_EQ(cell.cell_sigma[1], 2.5e-4f);
   ASSERT_EQ(notes.size(), 3u);
-  EXPECT_EQ(notes[1].function, CheckedFunction::square_root);
+  EXPECT_EQ(notes[1].function, numeric::CheckedFunction::square_root);
   EXPECT_EQ(notes[1].argument, -1.0e-8f);
   EXPECT_EQ(notes[1].what, "e.s.d. of tensor element 11");
-  EXPECT_EQ(notes[2].function, CheckedFunction::square_root);
+  EXPECT_EQ(notes[2].function, numeric::CheckedFunction::square_root);
   EXPECT_FLOAT_EQ(notes[2].argument, -6.25e-8f);
   EXPECT_EQ(notes[2].what, "e.s.d. of cell edge 1");
   EXPECT_EQ(cell.notes_end, 3u);
@@ -126,11 +126,11 @@ TEST(CellParameters, CosineBeyondOneGivesStraightAngleWithNote) {
     float angle;
   } cases[] = {{1.5f, 0.0f}, {-1.5f, 180.0f}};
   for (const auto& c : cases) {
-    Notes notes;
+    numeric::Notes notes;
     const CellParameters cell = cell_of(unit_edges(c.g12), notes);
     EXPECT_FLOAT_EQ(cell.cell[6], c.angle) << c.g12;
     ASSERT_EQ(notes.size(), 1u) << c.g12;
-    EXPECT_EQ(notes[0].function, CheckedFunction::arc_cosine);
+    EXPECT_EQ(notes[0].function, numeric::CheckedFunction::arc_cosine);
     EXPECT_EQ(notes[0].argument, c.g12);
     EXPECT_EQ(notes[0].what, "cell angle 12");
   }
@@ -144,7 +144,7 @@ DirectTensor hexagonal_direct() {
   const std::array<float, 6> g = {g11, g11, g33, 0.5f * g11, 0.0f, 0.0f};
   const float s1 = 1.0e-3f * g11;
   const float s3 = 1.0e-3f * g33;
-  Matrix6 v;
+  numeric::Matrix6 v;
   const std::size_t tied[3] = {0, 1, 3};
   const float factor[3] = {1.0f, 1.0f, 0.5f};
   for (std::size_t i = 0; i < 3; ++i)
@@ -174,7 +174,7 @@ float raw_cosine_variance(const DirectTensor& d) {
 
 TEST(CellParameters, HexagonalCosineNoiseIsZeroVariance) {
   const DirectTensor direct = hexagonal_direct();
-  Notes notes;
+  numeric::Notes notes;
   const CellParameters cell = cell_parameters(direct.tensor, direct.covariance, notes);
 
   // The fixture shows the fault: negative, and beyond the absolute bound.
@@ -191,7 +191,7 @@ TEST(CellParameters, HexagonalCosineNoiseIsZeroVariance) {
 TEST(CellParameters, ClearlyNegativeCosineVarianceStaysUndefined) {
   fixtures::Metric m = unit_edges(-0.5f);
   m.covariance(3, 3) = -1.0e-6f;
-  Notes notes;
+  numeric::Notes notes;
   const CellParameters cell = cell_of(m, notes);
   EXPECT_FLOAT_EQ(cell.covariance(3, 3), -1.0e-6f);
   EXPECT_TRUE(std::isnan(cell.cell_sigma[3]));
@@ -202,4 +202,4 @@ TEST(CellParameters, ClearlyNegativeCosineVarianceStaysUndefined) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -9,7 +9,7 @@
 #include <limits>
 #include <numbers>
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 // The inputs of the step, the inverse filled by hand.
@@ -18,18 +18,18 @@ struct StatisticsCase {
   Refinement refinement;
   FitStatistics fit;
 
-  CorrectionStatistics run(Notes& notes) const {
+  CorrectionStatistics run(numeric::Notes& notes) const {
     return correction_statistics(settings, refinement, fit, notes);
   }
   CorrectionStatistics run() const {
-    Notes notes;
+    numeric::Notes notes;
     const CorrectionStatistics stats = run(notes);
     EXPECT_TRUE(notes.empty());
     return stats;
   }
 };
 
-double correlation(const Matrix6& v, std::size_t k, std::size_t l) {
+double correlation(const numeric::Matrix6& v, std::size_t k, std::size_t l) {
   const double kk = v(k, k), ll = v(l, l), kl = v(k, l);
   return kl / std::sqrt(kk * ll);
 }
@@ -105,8 +105,8 @@ TEST(CorrectionStatistics, WavelengthErrorWidensTensorEsdsKeepingCorrelations) {
   EXPECT_TRUE(stats.widened);
   EXPECT_NEAR(stats.wavelength_error_percent, 100 * 0.0001 / 1.5406, 1e-8);
   EXPECT_NEAR(stats.correction_sigma, std::sqrt(2.0e-6) * 360 / std::numbers::pi, 1e-6);
-  const Matrix6& v = stats.tensor_covariance;
-  const Matrix6& v0 = before.tensor_covariance;
+  const numeric::Matrix6& v = stats.tensor_covariance;
+  const numeric::Matrix6& v0 = before.tensor_covariance;
   const double wlfac = 2.0 * 0.00010 / 1.54060;  // 0.00013 relative e.s.d. per element
   for (std::size_t k = 0; k < 3; ++k) {
     const double g = t.refinement.reciprocal_tensor[k];
@@ -154,7 +154,7 @@ TEST(CorrectionStatistics, TiedElementsStayFullyCorrelated) {
     for (const std::size_t q : {0, 1}) t.refinement.inverse(p, q) = 3.0e-10f;
   t.refinement.inverse(2, 2) = 1.0e-10f;
   t.refinement.inverse(6, 6) = 1.0f;
-  const Matrix6& v = t.run().tensor_covariance;
+  const numeric::Matrix6& v = t.run().tensor_covariance;
   EXPECT_EQ(v(0, 0), v(1, 1));
   EXPECT_GT(v(0, 0), 3.0e-10f);
   EXPECT_NEAR(correlation(v, 0, 1), 1.0, 1e-6);
@@ -173,11 +173,11 @@ TEST(CorrectionStatistics, NotesOfTheEsdAndOfTheWidening) {
   t.refinement.inverse(0, 0) = 3.0e38f;  // widened beyond the largest float
   t.refinement.inverse(1, 1) = 1.0e-10f;
   t.refinement.inverse(6, 6) = -1.0e-12f;
-  Notes notes;
+  numeric::Notes notes;
   const CorrectionStatistics stats = t.run(notes);
   EXPECT_TRUE(std::isnan(stats.correction_sigma));
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0].function, CheckedFunction::square_root);
+  EXPECT_EQ(notes[0].function, numeric::CheckedFunction::square_root);
   EXPECT_EQ(notes[0].argument, -1.0e-12f);
   EXPECT_EQ(notes[0].what, "VARIANCE OF THE CORRECTION PARAMETER");
   EXPECT_EQ(notes[1].argument, std::numeric_limits<float>::infinity());
@@ -188,4 +188,4 @@ TEST(CorrectionStatistics, NotesOfTheEsdAndOfTheWidening) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -7,7 +7,7 @@
 
 #include "../support/synthetic.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 TEST(CrystalSystem, CodesOutsideOneToNineHaveNone) {
@@ -70,4 +70,4 @@ TEST(CrystalSystem, TriclinicIsFreeAndCubicTiesEverything) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

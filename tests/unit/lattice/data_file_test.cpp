@@ -8,7 +8,7 @@
 
 #include "../support/cards.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 using fixtures::card;
@@ -150,4 +150,4 @@ TEST(DataFile, FileLayerFailuresKeepWhatWasRead) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -11,7 +11,7 @@
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 std::string right(const std::string& text, std::size_t width) {
@@ -137,4 +137,4 @@ TEST(DataWarnings, TheLogLeavesTheReadingAsItIs) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -9,7 +9,7 @@
 #include "../support/cells.hpp"
 #include "numeric/gauss_jordan.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 // The index pair (row, column) of tensor element n, numbered 11 22 33 12 13 23.
@@ -31,7 +31,7 @@ TEST(DirectTensor, CubicDividesTheMatrixByTheFourthPower) {
 
 TEST(DirectTensor, OrthorhombicOffDiagonalElementsStayExactlyZero) {
   const std::array<float, 6> g = {0.0413f, 0.0277f, 0.0191f, 0.0f, 0.0f, 0.0f};
-  Matrix6 v;
+  numeric::Matrix6 v;
   const float v3[3][3] = {{3e-8f, 1e-8f, -2e-9f}, {1e-8f, 5e-8f, 4e-9f}, {-2e-9f, 4e-9f, 7e-9f}};
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j) v(i, j) = v3[i][j];
@@ -58,7 +58,7 @@ TEST(DirectTensor, ZeroLeadingPivotIsSingular) {
 // double precision from -G E_q G, E_q the unit change of element q in both its places.
 TEST(DirectTensor, TriclinicMatchesTheDerivativesOfTheInverse) {
   const std::array<float, 6> g = {0.052f, 0.031f, 0.024f, 0.0061f, -0.0043f, 0.0022f};
-  Matrix6 v;
+  numeric::Matrix6 v;
   for (std::size_t i = 0; i < 6; ++i)
     for (std::size_t j = 0; j < 6; ++j)
       v(i, j) = i == j ? 4.0e-8f : 1.0e-9f * (static_cast<float>(i + j) - 4.0f);
@@ -66,10 +66,10 @@ TEST(DirectTensor, TriclinicMatchesTheDerivativesOfTheInverse) {
   ASSERT_TRUE(d);
 
   // The upper triangle of the single-precision inverse, not symmetrised.
-  Matrix<3, 6> work;
+  numeric::Matrix<3, 6> work;
   for (std::size_t n = 0; n < 6; ++n) work(kRow[n], kColumn[n]) = work(kColumn[n], kRow[n]) = g[n];
   for (std::size_t i = 0; i < 3; ++i) work(i, 3 + i) = 1.0f;
-  ASSERT_TRUE(invert_beside_identity(work, {}));
+  ASSERT_TRUE(numeric::invert_beside_identity(work, {}));
   for (std::size_t n = 0; n < 6; ++n) EXPECT_EQ(d->tensor[n], work(kRow[n], 3 + kColumn[n])) << n;
 
   double G[3][3];
@@ -106,4 +106,4 @@ TEST(DirectTensor, TriclinicMatchesTheDerivativesOfTheInverse) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

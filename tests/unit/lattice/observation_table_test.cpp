@@ -11,7 +11,7 @@
 #include "../support/synthetic.hpp"
 #include "lattice/correction_statistics.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 using fixtures::HandRefinement;
@@ -20,7 +20,7 @@ using fixtures::kCuQFactor;
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
-ObservationTable table_of(const HandRefinement& t, Notes& notes) {
+ObservationTable table_of(const HandRefinement& t, numeric::Notes& notes) {
   return observation_table(t.problem, t.refinement, notes);
 }
 
@@ -32,7 +32,7 @@ double two_theta_of(double q, double q_factor) {
 TEST(ObservationTable, WorkedRow) {
   HandRefinement t(kCubic5, 0, 0.020f, 1);
   t.add(1, 1, 1, 30.990f, 0.100f, kCuQFactor, 0.120132f, 1.0f);
-  Notes notes;
+  numeric::Notes notes;
   const ObservationTable table = table_of(t, notes);
 
   ASSERT_EQ(table.row_count, 1);
@@ -69,7 +69,7 @@ TEST(ObservationTable, SeveralReflectionsAndTheirStatistics) {
   t.add(-1, 2, 1, 36.900f, 0.05f, 2.777777671813965f, 0.27807021141052246f, 2.0f);
   t.add(0, 0, 3, 45.330f, 0.05f, kCuQFactor, 0.2501453459262848f, 2.0f);
   t.add(2, 0, 1, 55.100f, 0.05f, kCuQFactor, 0.36041325330734253f, 2.0f);
-  Notes notes;
+  numeric::Notes notes;
   const ObservationTable table = table_of(t, notes);
 
   const fixtures::Tensor g = {0.0833333, 0.0833333, 0.0277778, 0.0416667, 0, 0};
@@ -96,7 +96,7 @@ TEST(ObservationTable, ExactFitGivesZeroErrorAndZeroAverages) {
     const auto two_theta = static_cast<float>(two_theta_of(q, kCuQFactor));
     t.add(hkl[0], hkl[1], hkl[2], two_theta, 0.05f, kCuQFactor, q, 5.0f);
   }
-  Notes notes;
+  numeric::Notes notes;
   const ObservationTable table = table_of(t, notes);
 
   EXPECT_EQ(table.fit.unit_weight_variance, 0.0f);
@@ -116,7 +116,7 @@ TEST(ObservationTable, QCorrectionTermOnlyForNegativeIcorr) {
   const auto row_for = [](std::int32_t ICORR) {
     HandRefinement t({0.04f, 0.04f, 0.04f, 0.0f, 0.0f, 0.0f, 0.002f}, ICORR, 0.020f, 1);
     t.add(1, 1, 1, 30.990f, 0.100f, kCuQFactor, 0.120132f, 1.0f);
-    Notes notes;
+    numeric::Notes notes;
     return table_of(t, notes).rows()[0];
   };
   const ObservationRow q_corrected = row_for(-1), none = row_for(0), zero = row_for(2);
@@ -133,7 +133,7 @@ TEST(ObservationTable, ReflectionBeyondTheWavelengthsReachIsNotedAndShows180) {
   HandRefinement t(kCubic5, 0, 0.0f, 1);
   t.add(1, 1, 1, 30.990f, 0.100f, kCuQFactor, 0.120132f, 1.0f);
   t.add(10, 0, 0, 150.0f, 0.100f, kCuQFactor, 1.628f, 1.0f);  // Q-calc 4.0 > QFAC
-  Notes notes;
+  numeric::Notes notes;
   const ObservationTable table = table_of(t, notes);
 
   const ObservationRow& row = table.rows()[1];
@@ -142,7 +142,7 @@ TEST(ObservationTable, ReflectionBeyondTheWavelengthsReachIsNotedAndShows180) {
   EXPECT_NEAR(table.fit.mean_delta_two_theta, -14.98129f, 1e-5f);
   // One note, from the arcsine, naming the reflection.
   ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].function, CheckedFunction::arcsine);
+  EXPECT_EQ(notes[0].function, numeric::CheckedFunction::arcsine);
   EXPECT_NEAR(notes[0].argument, std::sqrt(4.0 / static_cast<double>(kCuQFactor)), 1e-6);
   EXPECT_EQ(notes[0].what, "SIN THETA-CALC FOR 2THETA-CALC");
   EXPECT_EQ(notes[0].reflection, 2);
@@ -154,7 +154,7 @@ TEST(ObservationTable, ReflectionBeyondTheWavelengthsReachIsNotedAndShows180) {
 TEST(ObservationTable, NegativeQcalcGivesUndefinedValuesAndGoesOn) {
   HandRefinement t({0.04f, 0.04f, 0.04f, -0.05f, 0.0f, 0.0f, 0.0f}, 0, 0.0f, 1);
   t.add(1, 1, 0, 20.0f, 0.100f, kCuQFactor, 0.05f, 1.0f);  // Q-calc 0.08 - 0.1 < 0
-  Notes notes;
+  numeric::Notes notes;
   const ObservationTable table = table_of(t, notes);
 
   const ObservationRow& row = table.rows()[0];
@@ -170,14 +170,14 @@ TEST(ObservationTable, NegativeQcalcGivesUndefinedValuesAndGoesOn) {
 
   // Square root of Q-calc/QFAC, arcsine of the undefined sine, square root of Q-calc.
   ASSERT_EQ(notes.size(), 3u);
-  EXPECT_EQ(notes[0].function, CheckedFunction::square_root);
+  EXPECT_EQ(notes[0].function, numeric::CheckedFunction::square_root);
   EXPECT_EQ(notes[0].what, "Q-CALC/QFAC FOR SIN THETA-CALC");
-  EXPECT_EQ(notes[1].function, CheckedFunction::arcsine);
+  EXPECT_EQ(notes[1].function, numeric::CheckedFunction::arcsine);
   EXPECT_TRUE(std::isnan(notes[1].argument));
-  EXPECT_EQ(notes[2].function, CheckedFunction::square_root);
+  EXPECT_EQ(notes[2].function, numeric::CheckedFunction::square_root);
   EXPECT_NEAR(notes[2].argument, -0.02f, 1e-7f);
   EXPECT_EQ(notes[2].what, "Q-CALC FOR D-CALC");
-  for (const Note& n : notes) EXPECT_EQ(n.reflection, 1);
+  for (const numeric::Note& n : notes) EXPECT_EQ(n.reflection, 1);
 
   // The statistics step after it still runs to its end.
   t.problem.settings.wavelength_sigma = 0.0001f;
@@ -190,7 +190,7 @@ TEST(ObservationTable, NegativeQcalcGivesUndefinedValuesAndGoesOn) {
 TEST(ObservationTable, ZeroQGivesInfiniteSpacingsWithoutNotes) {
   HandRefinement t(kCubic5, 0, 0.0f, 1);
   t.add(0, 0, 0, 0.0f, 0.100f, kCuQFactor, 0.0f, 1.0f);
-  Notes notes;
+  numeric::Notes notes;
   const ObservationTable table = table_of(t, notes);
   const ObservationRow& row = table.rows()[0];
   EXPECT_EQ(row.two_theta_calc, 0.0f);
@@ -223,7 +223,7 @@ TEST(ObservationTable, PrintedIndicesTruncateTowardZeroAndNeverOverflow) {
   };
   HandRefinement t(kCubic5, 0, 0.0f, 1);
   for (const auto& c : cases) t.add(c.x, -1, 0, 30.990f, 0.100f, kCuQFactor, 0.12f, 1.0f);
-  Notes notes;
+  numeric::Notes notes;
   const ObservationTable table = table_of(t, notes);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const auto& hkl = table.rows()[i].hkl;
@@ -234,4 +234,4 @@ TEST(ObservationTable, PrintedIndicesTruncateTowardZeroAndNeverOverflow) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -11,7 +11,7 @@
 
 #include "../support/synthetic.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 using fixtures::kSystems;
@@ -19,8 +19,8 @@ using fixtures::settings;
 using fixtures::Synthetic;
 using fixtures::Tensor;
 
-Refinement refined(const Problem& problem, Notes* notes_out = nullptr) {
-  Notes notes;
+Refinement refined(const Problem& problem, numeric::Notes* notes_out = nullptr) {
+  numeric::Notes notes;
   Refinement r = refine(problem, *crystal_system(problem.settings.ISYM), notes);
   if (notes_out != nullptr) *notes_out = notes;
   return r;
@@ -37,10 +37,10 @@ TEST(Refinement, EachCrystalSystemRefinesBackToItsCell) {
   for (const fixtures::SystemCase& sc : kSystems) {
     SCOPED_TRACE("ISYM " + std::to_string(sc.ISYM));
     const Problem problem = Synthetic{.g = sc.g, .zero = 0.02}.make(settings(sc.ISYM, 0, 0.02f));
-    Notes notes;
+    numeric::Notes notes;
     const Refinement r = refined(problem, &notes);
     const auto& g = r.reciprocal_tensor;
-    const Matrix7& inv = r.inverse;
+    const numeric::Matrix7& inv = r.inverse;
 
     EXPECT_EQ(r.stop, Stop::none);
     EXPECT_EQ(r.free_parameters, sc.free_elements);
@@ -118,7 +118,7 @@ TEST(Refinement, NegativeCorrectionRefinesTheQTerm) {
     const Tensor g = kSystems[5].g;
     const Refinement r =
         refined(Synthetic{.g = g, .zero = -0.03, .qcorr = 1.0e-3}.make(settings(6, ICORR, -0.03f)));
-    const Matrix7& inv = r.inverse;
+    const numeric::Matrix7& inv = r.inverse;
     EXPECT_EQ(r.free_parameters, 3);
     // The Q term correlates with the tensor at -0.99, which costs the single-precision
     // normal equations most of their digits: x7 comes out a few per cent off.
@@ -235,4 +235,4 @@ TEST(Refinement, TriclinicWithoutLIsSingular) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -15,7 +15,7 @@ class SameSolution {
  public:
   explicit SameSolution(std::string name) : where_(std::move(name)) {}
 
-  void compare(const Solution& a, const Solution& b) {
+  void compare(const lattice::Solution& a, const lattice::Solution& b) {
     check("stop", a.stop, b.stop);
     compare("refinement.", a.refinement, b.refinement);
     compare("table.", a.table, b.table);
@@ -34,7 +34,7 @@ class SameSolution {
     }
   }
 
-  void compare(const std::string& p, const Refinement& a, const Refinement& b) {
+  void compare(const std::string& p, const lattice::Refinement& a, const lattice::Refinement& b) {
     check(p + "stop", a.stop, b.stop);
     check(p + "cycles.size", a.cycles.size(), b.cycles.size());
     for (std::size_t i = 0; i < a.cycles.size() && i < b.cycles.size(); ++i) {
@@ -54,11 +54,12 @@ class SameSolution {
     bits(p + "weight", a.weight, b.weight);
   }
 
-  void compare(const std::string& p, const ObservationTable& a, const ObservationTable& b) {
+  void compare(const std::string& p, const lattice::ObservationTable& a,
+               const lattice::ObservationTable& b) {
     check(p + "row_count", a.row_count, b.row_count);
     for (std::size_t i = 0; i < a.row_storage.size(); ++i) {
       const std::string r = p + "rows[" + std::to_string(i) + "].";
-      const ObservationRow &x = a.row_storage[i], &y = b.row_storage[i];
+      const lattice::ObservationRow &x = a.row_storage[i], &y = b.row_storage[i];
       bits(r + "hkl", x.hkl, y.hkl);
       const std::array<float, 9> fx = {x.two_theta_obs,   x.two_theta_true,  x.two_theta_calc,
                                        x.delta_two_theta, x.sigma_two_theta, x.delta_over_sigma,
@@ -69,7 +70,7 @@ class SameSolution {
       bits(r + "values", fx, fy);
       check(r + "notes_end", x.notes_end, y.notes_end);
     }
-    const FitStatistics &f = a.fit, &g = b.fit;
+    const lattice::FitStatistics &f = a.fit, &g = b.fit;
     bits(p + "fit.unit_weight_variance", f.unit_weight_variance, g.unit_weight_variance);
     check(p + "fit.degrees_of_freedom", f.degrees_of_freedom, g.degrees_of_freedom);
     bits(p + "fit.error_of_fit", f.error_of_fit, g.error_of_fit);
@@ -78,7 +79,8 @@ class SameSolution {
     check(p + "notes_end", a.notes_end, b.notes_end);
   }
 
-  void compare(const std::string& p, const CorrectionStatistics& a, const CorrectionStatistics& b) {
+  void compare(const std::string& p, const lattice::CorrectionStatistics& a,
+               const lattice::CorrectionStatistics& b) {
     bits(p + "covariance", a.covariance, b.covariance);
     bits(p + "correction_sigma", a.correction_sigma, b.correction_sigma);
     check(p + "notes_after_sigma", a.notes_after_sigma, b.notes_after_sigma);
@@ -88,7 +90,8 @@ class SameSolution {
     check(p + "notes_end", a.notes_end, b.notes_end);
   }
 
-  void compare(const std::string& p, const CellParameters& a, const CellParameters& b) {
+  void compare(const std::string& p, const lattice::CellParameters& a,
+               const lattice::CellParameters& b) {
     bits(p + "tensor", a.tensor, b.tensor);
     bits(p + "tensor_covariance", a.tensor_covariance, b.tensor_covariance);
     bits(p + "tensor_sigma", a.tensor_sigma, b.tensor_sigma);
@@ -111,7 +114,8 @@ class SameSolution {
     EXPECT_TRUE(std::memcmp(a.data(), b.data(), sizeof(T) * N) == 0) << where_ << ": " << member;
   }
   template <std::size_t R, std::size_t C>
-  void bits(const std::string& member, const Matrix<R, C>& a, const Matrix<R, C>& b) {
+  void bits(const std::string& member, const numeric::Matrix<R, C>& a,
+            const numeric::Matrix<R, C>& b) {
     bits(member, a.values, b.values);
   }
   void bits(const std::string& member, float a, float b) {
@@ -121,7 +125,8 @@ class SameSolution {
   std::string where_;
 };
 
-inline void expect_same(const std::string& name, const Solution& a, const Solution& b) {
+inline void expect_same(const std::string& name, const lattice::Solution& a,
+                        const lattice::Solution& b) {
   SameSolution(name).compare(a, b);
 }
 

@@ -10,7 +10,7 @@
 #include "lattice/crystal_system.hpp"
 #include "same_solution.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 using fixtures::expect_same;
@@ -129,4 +129,4 @@ TEST(Stop, Descriptions) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -15,7 +15,7 @@
 #include "records/line_reader.hpp"
 #include "same_solution.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 // Golden inputs of every system and correction, and a stop with notes.
@@ -71,4 +71,4 @@ TEST(SolveThreads, EightProblemsAtOnceAsOneByOne) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

@@ -9,7 +9,7 @@
 #include "../support/cards.hpp"
 #include "lattice/solve.hpp"
 
-namespace latfit {
+namespace latfit::lattice {
 namespace {
 
 using fixtures::card;
@@ -82,4 +82,4 @@ TEST(Verdict, ANaNZeroStepEndsTheCycles) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::lattice

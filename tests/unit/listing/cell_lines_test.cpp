@@ -19,9 +19,9 @@ using fixtures::crlf_lines;
 
 // The section of a metric tensor; its notes on `notes`.
 void list_cell(const fixtures::Metric& m, listing::CellSection section, fixtures::Reports& reports,
-               Notes* notes = nullptr) {
-  Notes made;
-  const CellParameters cell = cell_parameters(m.tensor, m.covariance, made);
+               numeric::Notes* notes = nullptr) {
+  numeric::Notes made;
+  const lattice::CellParameters cell = lattice::cell_parameters(m.tensor, m.covariance, made);
   listing::write_cell_section(cell, section, reports.channels);
   if (notes != nullptr) *notes = made;
 }
@@ -88,7 +88,7 @@ TEST(CellLines, NegativeVariancePrintsUndefinedFieldsAndGoesOn) {
   m.covariance(0, 0) = -1.0e-8f;
   m.covariance(1, 1) = m.covariance(2, 2) = 1.0e-8f;
   fixtures::Reports reports;
-  Notes notes;
+  numeric::Notes notes;
   list_cell(m, listing::CellSection::reciprocal, reports, &notes);
   const std::string diagonal[6] = {" -0.100000E-07", "  0.100000E-07", "  0.100000E-07",
                                    "  0.000000E+00", "  0.000000E+00", "  0.000000E+00"};
@@ -131,8 +131,8 @@ TEST(CellLines, NegativeVariancePrintsUndefinedFieldsAndGoesOn) {
 
 // The correction statistics of an inverse that is zero but for the correction's variance.
 struct CorrectionCase {
-  Settings settings;
-  Solution solution;
+  lattice::Settings settings;
+  lattice::Solution solution;
 
   CorrectionCase(std::int32_t ICORR, float inverse77, float wavelength_sigma = 0.0f) {
     settings.ICORR = ICORR;
@@ -145,8 +145,8 @@ struct CorrectionCase {
   }
   template <class Reports>
   void list(Reports& reports) {
-    solution.correction =
-        correction_statistics(settings, solution.refinement, solution.table.fit, solution.notes);
+    solution.correction = lattice::correction_statistics(settings, solution.refinement,
+                                                         solution.table.fit, solution.notes);
     listing::NoteWriter notes(solution.notes, reports.screen);
     listing::write_correction_statistics(settings, solution, reports.channels, notes);
   }

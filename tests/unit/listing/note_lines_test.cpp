@@ -15,9 +15,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(NoteLine, EachFunctionAndOutcome) {
-  using enum CheckedFunction;
+  using enum numeric::CheckedFunction;
   const struct {
-    Note note;
+    numeric::Note note;
     const char* want;
   } cases[] = {
       {{square_root, -1.0f, "Q-OBS FOR D-OBS", 5},
@@ -55,9 +55,9 @@ TEST(NoteLine, EachFunctionAndOutcome) {
 }
 
 TEST(NoteWriter, WritesEachNoteOnceUpToThePointGiven) {
-  const Notes notes = {{CheckedFunction::square_root, -1.0f, "a", 0},
-                       {CheckedFunction::arcsine, 2.0f, "b", 0},
-                       {CheckedFunction::arc_cosine, 2.0f, "c", 0}};
+  const numeric::Notes notes = {{numeric::CheckedFunction::square_root, -1.0f, "a", 0},
+                                {numeric::CheckedFunction::arcsine, 2.0f, "b", 0},
+                                {numeric::CheckedFunction::arc_cosine, 2.0f, "c", 0}};
   records::StringChannel screen;
   NoteWriter writer(notes, screen);
   writer.write_up_to(1);

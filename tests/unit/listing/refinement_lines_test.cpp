@@ -12,10 +12,11 @@ namespace {
 using fixtures::crlf_lines;
 
 TEST(ZeroCycleLines, OneStatementOnEachReportPerCycle) {
-  Refinement r;
+  lattice::Refinement r;
   r.cycles = {{0.581f, 0.581f, {0.1f, -0.2f, 0.35f, 0.0f, -0.0004f, 0.9996f}, 0},
               {-0.0174f, 0.5636f, {-0.9991f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 1}};
-  const Notes notes = {{CheckedFunction::square_root, -1.0f, "correlation with the correction", 0}};
+  const numeric::Notes notes = {
+      {numeric::CheckedFunction::square_root, -1.0f, "correlation with the correction", 0}};
   fixtures::TaggedReports reports;
   listing::NoteWriter writer(notes, reports.screen);
   listing::write_zero_cycles(r, reports.channels, writer);
@@ -37,9 +38,9 @@ TEST(ZeroCycleLines, OneStatementOnEachReportPerCycle) {
 
 TEST(ZeroCycleLines, NoCyclesNoLines) {
   fixtures::Reports reports;
-  const Notes notes;
+  const numeric::Notes notes;
   listing::NoteWriter writer(notes, reports.screen);
-  listing::write_zero_cycles(Refinement{}, reports.channels, writer);
+  listing::write_zero_cycles(lattice::Refinement{}, reports.channels, writer);
   EXPECT_EQ(reports.full.text + reports.brief.text + reports.screen.text, "");
 }
 

@@ -28,7 +28,7 @@ const std::string kDashes(132, '-');
 TEST(SolutionLines, StopMessagesBeforeTheTable) {
   const struct {
     const char* name;
-    Problem problem;
+    lattice::Problem problem;
     const char* want;
   } cases[] = {
       {"invalid ISYM", Synthetic{.g = kSystems[8].g}.make(settings(0, 3)),
@@ -46,7 +46,7 @@ TEST(SolutionLines, StopMessagesBeforeTheTable) {
     SCOPED_TRACE(c.name);
     fixtures::Reports reports;
     const std::string message =
-        listing::write_solution(c.problem, solve(c.problem), reports.channels);
+        listing::write_solution(c.problem, lattice::solve(c.problem), reports.channels);
     EXPECT_EQ(message, c.want);
     EXPECT_EQ(reports.full.text, c.want);
     EXPECT_EQ(reports.brief.text, "");
@@ -57,9 +57,10 @@ TEST(SolutionLines, StopMessagesBeforeTheTable) {
 // The reciprocal section, then the message on the full report only: no direct section, no
 // NORMAL END; the reciprocal cell's notes come after its heading.
 TEST(SolutionLines, SingularReciprocalTensorEndsAfterTheReciprocalSection) {
-  const Problem problem = singular_reciprocal_tensor();
+  const lattice::Problem problem = singular_reciprocal_tensor();
   fixtures::TaggedReports reports;
-  const std::string message = listing::write_solution(problem, solve(problem), reports.channels);
+  const std::string message =
+      listing::write_solution(problem, lattice::solve(problem), reports.channels);
   EXPECT_EQ(message, "");
 
   const std::string& full = reports.full.text;
@@ -104,11 +105,12 @@ TEST(SolutionLines, SingularReciprocalTensorEndsAfterTheReciprocalSection) {
 // and NORMAL END.
 TEST(SolutionLines, CubicReciprocalAndDirectSections) {
   const fixtures::Metric m = fixtures::cubic_reciprocal();
-  Solution s;
-  s.reciprocal_cell = cell_parameters(m.tensor, m.covariance, s.notes);
-  s.direct_tensor = *direct_tensor(m.tensor, m.covariance);
-  s.direct_cell = cell_parameters(s.direct_tensor.tensor, s.direct_tensor.covariance, s.notes);
-  Problem problem;
+  lattice::Solution s;
+  s.reciprocal_cell = lattice::cell_parameters(m.tensor, m.covariance, s.notes);
+  s.direct_tensor = *lattice::direct_tensor(m.tensor, m.covariance);
+  s.direct_cell =
+      lattice::cell_parameters(s.direct_tensor.tensor, s.direct_tensor.covariance, s.notes);
+  lattice::Problem problem;
   problem.settings = settings(9, 0);
   fixtures::Reports reports;
   EXPECT_EQ(listing::write_solution(problem, s, reports.channels), "");
@@ -147,8 +149,8 @@ TEST(SolutionLines, CubicReciprocalAndDirectSections) {
 
 // The zero's cycles come first, and every note reaches the screen by the end.
 TEST(SolutionLines, ASolvedProblemFromTheCyclesToNormalEnd) {
-  const Problem problem = Synthetic{.g = kSystems[5].g, .zero = 1.0}.make(settings(6, 2));
-  const Solution s = solve(problem);
+  const lattice::Problem problem = Synthetic{.g = kSystems[5].g, .zero = 1.0}.make(settings(6, 2));
+  const lattice::Solution s = lattice::solve(problem);
   fixtures::Reports reports;
   EXPECT_EQ(listing::write_solution(problem, s, reports.channels), "");
   EXPECT_TRUE(reports.full.text.starts_with(" 2-THETA-ZERO HAS BEEN CHANGED BY THE AMOUNT OF"));

@@ -21,9 +21,9 @@ using fixtures::kCuQFactor;
 // The table of a refinement filled by hand, written on the given channels.
 template <class Reports>
 void list(const HandRefinement& t, Reports& reports) {
-  Solution s;
+  lattice::Solution s;
   s.refinement = t.refinement;
-  s.table = observation_table(t.problem, t.refinement, s.notes);
+  s.table = lattice::observation_table(t.problem, t.refinement, s.notes);
   listing::NoteWriter notes(s.notes, reports.screen);
   listing::write_observation_table(s, reports.channels, notes);
 }

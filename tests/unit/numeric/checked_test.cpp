@@ -6,7 +6,7 @@
 #include <cmath>  // for sqrt, asin, acos, isnan, signbit
 #include <limits>
 
-namespace latfit {
+namespace latfit::numeric {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -109,4 +109,4 @@ TEST(Checked, NotesAreAppendedInOrder) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::numeric

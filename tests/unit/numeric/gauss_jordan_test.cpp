@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-namespace latfit {
+namespace latfit::numeric {
 namespace {
 
 // A (given row by row) in the left block and the identity less the passed-over indices in
@@ -113,4 +113,4 @@ TEST(GaussJordan, SevenBySevenWithFourPassedOverEqualsTheReducedInverse) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::numeric

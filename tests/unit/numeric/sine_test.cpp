@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace latfit {
+namespace latfit::numeric {
 namespace {
 
 // Every float of [-4, 4] (2.2e9 of them) in blocks, split over the machine's threads, through
@@ -95,4 +95,4 @@ TEST(SinRounded, ManyAtATimeOutsideTheFastRangeAndInShortTails) {
 }
 
 }  // namespace
-}  // namespace latfit
+}  // namespace latfit::numeric

@@ -25,7 +25,7 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome run(MemoryFiles& files, std::vector<std::string> arguments) {
+Outcome run(driver::MemoryFiles& files, std::vector<std::string> arguments) {
   console::StringOutput out, err;
   Environment environment{out, err, std::nullopt, "", files};
   const int status = run_command_line(arguments, environment);
@@ -53,15 +53,17 @@ TEST(ProblemFiles, AnArgumentNamesItsDataFileAndReports) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
     const auto files = problem_files(c.argument, c.output_dir);
-    ASSERT_TRUE(std::holds_alternative<ProblemFiles>(files)) << std::get<std::string>(files);
-    const ProblemFiles& f = std::get<ProblemFiles>(files);
+    ASSERT_TRUE(std::holds_alternative<driver::ProblemFiles>(files))
+        << std::get<std::string>(files);
+    const driver::ProblemFiles& f = std::get<driver::ProblemFiles>(files);
     EXPECT_EQ(f.data, c.data);
     EXPECT_EQ(f.full, c.full);
     EXPECT_EQ(f.brief, std::string(c.full).replace(f.full.size() - 1, 1, "R"));
     EXPECT_EQ(f.name, c.name);
     EXPECT_EQ(f.shown, c.data);
   }
-  EXPECT_EQ(std::get<ProblemFiles>(problem_files("\x1b]0;x\x07", {})).shown, "\\x1B]0;x\\x07.KVI");
+  EXPECT_EQ(std::get<driver::ProblemFiles>(problem_files("\x1b]0;x\x07", {})).shown,
+            "\\x1B]0;x\\x07.KVI");
 }
 
 TEST(ProblemFiles, ArgumentsThatNameNoProblemAreUsageErrors) {
@@ -106,9 +108,9 @@ TEST(ProblemFiles, TwoProblemsWithTheSameReportsCollide) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    std::vector<ProblemFiles> problems;
+    std::vector<driver::ProblemFiles> problems;
     for (const auto& a : c.arguments)
-      problems.push_back(std::get<ProblemFiles>(problem_files(a, c.output_dir)));
+      problems.push_back(std::get<driver::ProblemFiles>(problem_files(a, c.output_dir)));
     EXPECT_EQ(find_collision(c.arguments, problems), c.error);
   }
 }
@@ -123,7 +125,7 @@ TEST(ProblemFiles, AnOutputFolderMustBeAFolderThatExists) {
 }
 
 TEST(CommandLine, UsageErrorsRunNothing) {
-  MemoryFiles files;
+  driver::MemoryFiles files;
   files.contents["A.KVI"] = example("CUBIC.KVI");
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"A", std::string("B\0.KVI", 6)},
@@ -151,20 +153,20 @@ TEST(CommandLine, ThreadsKeepTheArgumentOrderAndTheReports) {
                                          "",
                                          "T\r\n    0    9   1.54056\r\n"};
   std::vector<std::string> arguments;
-  MemoryFiles given;
+  driver::MemoryFiles given;
   for (int i = 0; i < 36; ++i) {
     const std::string name = std::string("P").append(std::to_string(i));
     arguments.push_back(name);
     if (i % 7 != 6) given.contents[name + ".KVI"] = data[static_cast<std::size_t>(i) % data.size()];
   }
-  MemoryFiles one_by_one = given;
+  driver::MemoryFiles one_by_one = given;
   const Outcome serial = run(one_by_one, arguments);
   EXPECT_EQ(serial.status, 255);
   EXPECT_EQ(std::count(serial.out.begin(), serial.out.end(), '\n'), 36);
   EXPECT_TRUE(serial.out.starts_with("P0.KVI  cubic  12 refl  a=5.64014(10) Å")) << serial.out;
   for (const char* jobs : {"0", "3", "8", "64"}) {
     SCOPED_TRACE(jobs);
-    MemoryFiles files = given;
+    driver::MemoryFiles files = given;
     std::vector<std::string> with_jobs = arguments;
     with_jobs.insert(with_jobs.begin(), {"-j", jobs});
     const Outcome parallel = run(files, with_jobs);
@@ -176,7 +178,7 @@ TEST(CommandLine, ThreadsKeepTheArgumentOrderAndTheReports) {
 }
 
 TEST(CommandLine, TheStatusIsTheLargestOfTheProblems) {
-  MemoryFiles files;
+  driver::MemoryFiles files;
   files.contents["GOOD.KVI"] = example("CUBIC.KVI");
   files.contents["STOP.KVI"] = "T\r\n    0   10   1.54056\r\n";
   files.contents["BAD.KVI"] = "T\r\n    x\r\n";

@@ -40,14 +40,14 @@ constexpr std::array<OutputFile, 2> kVolumes{
     {{OptionId::help, ".vol", volume_text}, {OptionId::help, ".svol", nullptr, volume_stream}}};
 
 TEST(OutputFiles, AreWrittenBesideTheReportsOrRemoved) {
-  MemoryFiles files;
+  driver::MemoryFiles files;
   files.contents["in/GOOD.KVI"] = example("CUBIC.KVI");
   files.contents["in/STOP.KVI"] = "T\r\n    0   10   1.54056\r\n";
   files.contents["out/STOP.vol"] = "an older file";
   files.contents["out/STOP.svol"] = "an older file";
   for (const char* name : {"in/GOOD", "in/STOP", "in/MISSING"}) {
     SCOPED_TRACE(name);
-    const auto paths = std::get<ProblemFiles>(problem_files(name, "out"));
+    const auto paths = std::get<driver::ProblemFiles>(problem_files(name, "out"));
     EXPECT_EQ(output_path(paths, ".vol"), "out/" + std::string(name).substr(3) + ".vol");
     (void)run_and_tell(files, name, paths, {}, OutputFormat::summary, kVolumes);
   }

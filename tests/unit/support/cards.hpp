@@ -29,10 +29,10 @@ inline std::string card(const std::string& hkl, std::string two_theta, std::stri
   return line + esd + lambda;
 }
 
-inline DataFileReading read_text(const std::string& text) {
+inline lattice::DataFileReading read_text(const std::string& text) {
   records::TextSource in(text);
   records::LineReader lines("TEST.KVI", in);
-  return read_data_file(lines);
+  return lattice::read_data_file(lines);
 }
 
 }  // namespace latfit::fixtures

@@ -10,7 +10,7 @@ namespace latfit::fixtures {
 
 struct Metric {
   std::array<float, 6> tensor{};  // 11 22 33 12 13 23
-  Matrix6 covariance;
+  numeric::Matrix6 covariance;
 };
 
 // The reciprocal tensor elements without variances.

@@ -14,8 +14,8 @@ constexpr float kCuQFactor = 1.685312f;  // 4 / 1.5406**2
 constexpr std::array<float, 7> kCubic5 = {0.04f, 0.04f, 0.04f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 struct HandRefinement {
-  Problem problem;
-  Refinement refinement;
+  lattice::Problem problem;
+  lattice::Refinement refinement;
 
   // The tensor and the correction in `parameters`.
   HandRefinement(const std::array<float, 7>& parameters, std::int32_t ICORR, float zero_shift,

@@ -21,8 +21,8 @@ inline double q_of(const Tensor& g, double h, double k, double l) {
 }
 
 // A control card for the Cu wavelength without an e.s.d.
-inline Settings settings(std::int32_t ISYM, std::int32_t ICORR, float zero_shift = 0.0f) {
-  Settings s;
+inline lattice::Settings settings(std::int32_t ISYM, std::int32_t ICORR, float zero_shift = 0.0f) {
+  lattice::Settings s;
   s.ISYM = ISYM;
   s.ICORR = ICORR;
   s.wavelength = static_cast<float>(kWavelength);
@@ -38,10 +38,10 @@ struct Synthetic {
   double qcorr = 0;
   int max_index = 3;
   bool flat_l = false;  // every l = 0
-  int limit = kReflectionCapacity;
+  int limit = lattice::kReflectionCapacity;
 
-  Problem make(const Settings& settings) const {
-    Problem p;
+  lattice::Problem make(const lattice::Settings& settings) const {
+    lattice::Problem p;
     p.settings = settings;
     const double qfac = 4 / (kWavelength * kWavelength);
     for (int h = 0; h <= max_index; ++h)
@@ -57,7 +57,8 @@ struct Synthetic {
           }
           const double two_theta = 2 * theta * 180 / kPi;
           if (!(two_theta < 150) || p.reflection_count == limit) continue;
-          Reflection& r = p.reflection_storage[static_cast<std::size_t>(p.reflection_count++)];
+          lattice::Reflection& r =
+              p.reflection_storage[static_cast<std::size_t>(p.reflection_count++)];
           r.hkl = {static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
           r.two_theta_obs = static_cast<float>(two_theta + zero);
           r.sigma_two_theta = 0.01f;
@@ -70,8 +71,8 @@ struct Synthetic {
 
 // A cubic cell whose one reflection's Q underflows to exactly 0 with a finite weight, so that
 // g11 refines to exactly 0 and the reciprocal tensor cannot be inverted.
-inline Problem singular_reciprocal_tensor() {
-  Problem p;
+inline lattice::Problem singular_reciprocal_tensor() {
+  lattice::Problem p;
   p.settings = settings(9, 0);
   p.reflection_count = p.cards_with_angle = 1;
   p.reflection_storage[0] = {{1, 0, 0}, 1.0e-30f, 1.0e30f, p.q_factor()};

@@ -8,7 +8,7 @@
 
 #include "records/byte_source.hpp"
 
-namespace latfit::program {
+namespace latfit::records {
 namespace {
 
 struct Read {
@@ -72,4 +72,4 @@ TEST(CsvReader, RefusesARecordLongerThanItsLimitAndGoesOnAtTheNextLine) {
 }
 
 }  // namespace
-}  // namespace latfit::program
+}  // namespace latfit::records
