@@ -3,6 +3,7 @@
 // s.u.s, and the CIF and JSON writers.
 #include <benchmark/benchmark.h>
 
+#include "analysis/analyse.hpp"
 #include "analysis/solution_analysis.hpp"
 #include "bench_data.hpp"
 #include "cif/cif_writer.hpp"
@@ -51,13 +52,16 @@ BENCHMARK(BM_CellUncertainty)->Unit(benchmark::kMicrosecond);
 
 void BM_CifAndJson(benchmark::State& state) {
   const Solved& s = triclinic();
-  const auto u = latfit::analysis::cell_uncertainty(s.reading.problem, s.solution);
-  const latfit::notation::ExportInput input{"TRICLINIC", "TRICLINIC.KVI", s.reading.problem,
-                                            s.solution, u};
+  latfit::analysis::AnalysisRequest request;
+  request.diagnostics = false;
+  const auto analysis = latfit::analysis::analyse(s.reading.problem, s.solution, request);
+  const latfit::notation::DocumentNames names{"TRICLINIC", "TRICLINIC.KVI"};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string cif = latfit::cif::cif_document(input);
-    const std::string json = latfit::json::json_document(input);
+    const std::string cif =
+        latfit::cif::cif_document(names, s.reading.problem, s.solution, analysis);
+    const std::string json =
+        latfit::json::json_document(names, s.reading.problem, s.solution, analysis);
     bytes = cif.size() + json.size();
     benchmark::DoNotOptimize(bytes);
   }
@@ -69,18 +73,14 @@ BENCHMARK(BM_CifAndJson)->Unit(benchmark::kMicrosecond);
 // by the run for its summary line, so not timed), 200 KB with the CIF.
 void BM_CifAndJsonAsCommandLine(benchmark::State& state) {
   const Solved& s = triclinic();
-  const auto u = latfit::analysis::cell_uncertainty(s.reading.problem, s.solution);
-  const auto d = latfit::analysis::diagnose(s.reading.problem, s.solution);
-  const auto f = latfit::analysis::figures_of_merit(s.reading.problem, s.solution, d);
-  const latfit::notation::ExportInput input{"TRICLINIC", "TRICLINIC.KVI", s.reading.problem,
-                                            s.solution, u};
-  latfit::json::JsonExtras extras;
-  extras.diagnostic_values = &d;
-  extras.figures_of_merit_values = &f;
+  const auto analysis = latfit::analysis::analyse(s.reading.problem, s.solution);
+  const latfit::notation::DocumentNames names{"TRICLINIC", "TRICLINIC.KVI"};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string cif = latfit::cif::cif_document(input);
-    const std::string json = latfit::json::json_document(input, extras);
+    const std::string cif =
+        latfit::cif::cif_document(names, s.reading.problem, s.solution, analysis);
+    const std::string json =
+        latfit::json::json_document(names, s.reading.problem, s.solution, analysis);
     bytes = cif.size() + json.size();
     benchmark::DoNotOptimize(bytes);
   }

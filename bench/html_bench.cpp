@@ -29,7 +29,7 @@ Solved solved_triclinic() {
 
 void BM_HtmlPage(benchmark::State& state) {
   const Solved s = solved_triclinic();
-  const auto analysis = latfit::html::analyse_for_page(s.problem, s.solution);
+  const auto analysis = latfit::analysis::analyse(s.problem, s.solution);
   latfit::html::PageContext context;
   context.input_name = "TRICLINIC.KVI";
   context.date = "2026-01-01";
@@ -52,7 +52,7 @@ BENCHMARK(BM_HtmlPage)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", 
 void BM_HtmlPageAnalysis(benchmark::State& state) {
   const Solved s = solved_triclinic();
   for (auto _ : state) {
-    const auto analysis = latfit::html::analyse_for_page(s.problem, s.solution);
+    const auto analysis = latfit::analysis::analyse(s.problem, s.solution);
     benchmark::DoNotOptimize(analysis.diagnostics->reflections.data());
   }
 }

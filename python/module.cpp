@@ -31,12 +31,9 @@ py::tuple read_data(const py::bytes& data, const std::string& name) {
   auto reading = std::make_unique<lattice::DataFileReading>();
   ProblemSource source{name, {}};
   {
-    const auto log = std::make_unique<lattice::CardLog>();
     records::TextSource bytes{std::string_view(data)};
     records::LineReader lines(name, bytes);
-    *reading = lattice::read_data_file(lines, *log);
-    if (reading->stage == lattice::ReadStage::reflections)
-      source.warnings = lattice::data_warnings(reading->problem, *log);
+    source.warnings = lattice::read_checked_data_file(lines, *reading);
   }
   if (reading->failure) return py::make_tuple(py::none(), *reading->failure);
   return py::make_tuple(problem_with_source(reading->problem, std::move(source)), py::none());

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "analysis/solution_analysis.hpp"
+#include "analysis/analyse.hpp"
 #include "bindings.hpp"
 #include "numpy_arrays.hpp"
 #include "result_object.hpp"
@@ -41,18 +41,13 @@ py::object figures_tuple(const analysis::FiguresOfMerit& f) {
 
 }  // namespace
 
-const analysis::Diagnostics& ResultObject::diagnostics() const {
-  if (!diagnostics_)
-    diagnostics_ = std::make_unique<const analysis::Diagnostics>(
-        analysis::diagnose(*solved->problem, solved->solution));
-  return *diagnostics_;
-}
-
-const analysis::FiguresOfMerit& ResultObject::figures_of_merit() const {
-  if (!figures_)
-    figures_ = std::make_unique<const analysis::FiguresOfMerit>(analysis::figures_of_merit(
-        *solved->problem, solved->solution, diagnostics(), analysis::Centring::P));
-  return *figures_;
+const analysis::Analysis& ResultObject::analysis(bool diagnostics) const {
+  if (!analysis_) analysis_ = std::make_unique<analysis::Analysis>();
+  analysis::AnalysisRequest request;
+  request.diagnostics = diagnostics;
+  request.correlations = false;
+  analysis::extend_analysis(*analysis_, *solved->problem, solved->solution, request);
+  return *analysis_;
 }
 
 void bind_result_analysis(py::class_<ResultObject>& cls) {

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "analysis/cell_uncertainty.hpp"
-#include "analysis/solution_analysis.hpp"
 #include "bindings.hpp"
 #include "float32_figures.hpp"
 #include "lattice/crystal_system.hpp"
@@ -83,14 +82,7 @@ its s.u.s are propagated in double from them, as float64 and Python floats.)";
 }  // namespace
 
 bool refinement_ended(const lattice::Solution& s) {
-  return s.stop == lattice::Stop::none || s.stop == lattice::Stop::singular_reciprocal_tensor;
-}
-
-const analysis::CellUncertainty& ResultObject::cells() const {
-  if (!cells_)
-    cells_ = std::make_unique<const analysis::CellUncertainty>(
-        analysis::cell_uncertainty(*solved->problem, solved->solution));
-  return *cells_;
+  return lattice::reached_table(s.stop);
 }
 
 void bind_result(py::module_& m) {

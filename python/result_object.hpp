@@ -7,9 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "analysis/cell_uncertainty.hpp"
-#include "analysis/diagnostics.hpp"
-#include "analysis/figures_of_merit.hpp"
+#include "analysis/analyse.hpp"
 #include "solved.hpp"
 
 namespace latfit::python {
@@ -18,12 +16,17 @@ struct ResultObject {
   explicit ResultObject(std::shared_ptr<const Solved> s) : solved(std::move(s)) {}
 
   const lattice::Solution& solution() const { return solved->solution; }
+  // The analysis the command line makes, with its default limits and centring P, made as far
+  // as it has been asked for: the cell's s.u.s, and with `diagnostics` the diagnostics and the
+  // figures of merit.
+  const analysis::Analysis& analysis(bool diagnostics = false) const;
   // Of a run that ended normally.
-  const analysis::CellUncertainty& cells() const;
-  // Of a run that reached its observation table, with the command line's default limits and
-  // centring P.
-  const analysis::Diagnostics& diagnostics() const;
-  const analysis::FiguresOfMerit& figures_of_merit() const;
+  const analysis::CellUncertainty& cells() const { return *analysis().cell; }
+  // Of a run that reached its observation table.
+  const analysis::Diagnostics& diagnostics() const { return *analysis(true).diagnostics; }
+  const analysis::FiguresOfMerit& figures_of_merit() const {
+    return *analysis(true).figures_of_merit;
+  }
   // The object in `slot`, made by `make` the first time.
   template <class Make>
   pybind11::object cached(pybind11::object& slot, Make make) const {
@@ -33,9 +36,7 @@ struct ResultObject {
 
   std::shared_ptr<const Solved> solved;
   // On the heap: most Results never need it, and solve_many keeps thousands.
-  mutable std::unique_ptr<const analysis::CellUncertainty> cells_;
-  mutable std::unique_ptr<const analysis::Diagnostics> diagnostics_;
-  mutable std::unique_ptr<const analysis::FiguresOfMerit> figures_;
+  mutable std::unique_ptr<analysis::Analysis> analysis_;
   mutable pybind11::object table_, reciprocal_tensor_, covariance_, cell_covariance_,
       diagnostics_table_, figures_tuple_;
 };

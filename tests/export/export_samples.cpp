@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "analysis/solution_analysis.hpp"
+#include "analysis/analyse.hpp"
 #include "cif/cif_writer.hpp"
 #include "json/json_writer.hpp"
 #include "lattice/data_file.hpp"
@@ -63,15 +63,18 @@ struct Case {
 nlohmann::ordered_json write_case(const Case& c, const fs::path& out_dir,
                                   const std::string& folder) {
   const lattice::Solution solution = lattice::solve(c.problem);
-  const analysis::CellUncertainty uncertainty = analysis::cell_uncertainty(c.problem, solution);
+  analysis::AnalysisRequest request;
+  request.diagnostics = false;
+  const analysis::Analysis analysis = analysis::analyse(c.problem, solution, request);
   const std::string file = c.name + ".KVI";
-  const notation::ExportInput input{c.name, file, c.problem, solution, uncertainty};
+  const notation::DocumentNames names{c.name, file};
 
   const std::string stem = folder + fs::path(c.name).filename().string();
   const fs::path base = out_dir / stem;
-  write_file(base.string() + ".json", json::json_document(input));
-  const cif::CifVerdict verdict = cif::may_write_cif(input);
-  if (verdict.allowed) write_file(base.string() + ".cif", cif::cif_document(input));
+  write_file(base.string() + ".json", json::json_document(names, c.problem, solution, analysis));
+  const cif::CifVerdict verdict = cif::may_write_cif(c.problem, solution, analysis);
+  if (verdict.allowed)
+    write_file(base.string() + ".cif", cif::cif_document(names, c.problem, solution, analysis));
   return {{"name", c.name},
           {"stem", stem},
           {"block", cif::cif_block_name(c.name)},

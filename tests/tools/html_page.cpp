@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
       return 255;
     }
     const latfit::lattice::Solution solution = latfit::lattice::solve(reading.problem);
-    const auto analysis = latfit::html::analyse_for_page(reading.problem, solution);
+    const auto analysis = latfit::analysis::analyse(reading.problem, solution);
     latfit::html::PageContext context;
     context.input_name = name;
     context.date = argc == 4 ? argv[3] : "2026-01-01";

@@ -25,19 +25,7 @@ Correction correction_of(const lattice::Settings& settings) {
   return Correction::none;
 }
 
-bool reached_table(const lattice::Solution& solution) {
-  return solution.stop == lattice::Stop::none ||
-         solution.stop == lattice::Stop::singular_reciprocal_tensor;
-}
-
 }  // namespace
-
-bool has_own_wavelengths(const lattice::Problem& problem) {
-  const float control = problem.q_factor();
-  for (const lattice::Reflection& r : problem.reflections())
-    if (r.q_factor != control) return true;
-  return false;
-}
 
 RefinedTensor refined_tensor(const lattice::Problem& problem, const lattice::Solution& solution) {
   RefinedTensor t;
@@ -49,7 +37,7 @@ RefinedTensor refined_tensor(const lattice::Problem& problem, const lattice::Sol
   t.degrees_of_freedom = solution.table.fit.degrees_of_freedom;
   t.wavelength = promoted(problem.settings.wavelength);
   t.wavelength_sigma = promoted(problem.settings.wavelength_sigma);
-  t.cards_carry_wavelengths = has_own_wavelengths(problem);
+  t.cards_carry_wavelengths = problem.has_own_wavelengths();
   return t;
 }
 
@@ -61,7 +49,7 @@ CellUncertainty cell_uncertainty(const lattice::Problem& problem,
 std::vector<Observation> observations(const lattice::Problem& problem,
                                       const lattice::Solution& solution) {
   std::vector<Observation> out;
-  if (!reached_table(solution)) return out;
+  if (!lattice::reached_table(solution.stop)) return out;
   const auto reflections = problem.reflections();
   const auto rows = solution.table.rows();
   const double zero = promoted(solution.refinement.zero_shift);

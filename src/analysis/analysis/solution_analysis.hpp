@@ -11,9 +11,6 @@
 
 namespace latfit::analysis {
 
-// Whether some reflection was measured at a wavelength of its own.
-bool has_own_wavelengths(const lattice::Problem& problem);
-
 // For a problem whose refinement finished (any stop after the refinement included).
 RefinedTensor refined_tensor(const lattice::Problem& problem, const lattice::Solution& solution);
 CellUncertainty cell_uncertainty(const lattice::Problem& problem,

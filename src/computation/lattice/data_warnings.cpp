@@ -4,6 +4,7 @@
 #include <charconv>   // for to_chars
 #include <cmath>      // for fabs, trunc
 #include <limits>
+#include <memory>
 
 #include "lattice/crystal_system.hpp"
 
@@ -133,6 +134,14 @@ std::string describe(const DataWarning& w) {
     }
   }
   return "unknown warning";
+}
+
+std::vector<DataWarning> read_checked_data_file(records::LineReader& in, DataFileReading& reading) {
+  // On the heap: the log holds a record of every kept card.
+  const auto log = std::make_unique<CardLog>();
+  reading = read_data_file(in, *log);
+  if (reading.stage != ReadStage::reflections) return {};
+  return data_warnings(reading.problem, *log);
 }
 
 }  // namespace latfit::lattice

@@ -42,6 +42,11 @@ struct DataWarning {
 // The warnings of a problem read whole, by line, those of the whole problem last.
 std::vector<DataWarning> data_warnings(const Problem& problem, const CardLog& log);
 
+// Reads the data file into `reading` (as default-constructed) and returns the warnings about
+// its data, none unless every card was read: the one reading the command line and Python
+// share.
+std::vector<DataWarning> read_checked_data_file(records::LineReader& in, DataFileReading& reading);
+
 // "2θ is negative (-3.5°): the card is skipped", without the line.
 std::string describe(const DataWarning& warning);
 

@@ -58,6 +58,13 @@ struct Problem {
   }
   // 4 / lambda**2 of the control card's wavelength.
   float q_factor() const { return 4.0f / (settings.wavelength * settings.wavelength); }
+  // Whether some reflection was measured at a wavelength of its own.
+  bool has_own_wavelengths() const {
+    const float control = q_factor();
+    for (const Reflection& r : reflections())
+      if (r.q_factor != control) return true;
+    return false;
+  }
 };
 
 }  // namespace latfit::lattice

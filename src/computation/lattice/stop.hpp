@@ -14,6 +14,12 @@ enum class Stop : std::uint8_t {
   singular_reciprocal_tensor,  // a zero pivot inverting the refined tensor
 };
 
+// Whether the refinement finished and its observation table was filled: a normal end, or a
+// stop at the inversion of the refined tensor.
+constexpr bool reached_table(Stop stop) {
+  return stop == Stop::none || stop == Stop::singular_reciprocal_tensor;
+}
+
 // "singular least-squares matrix", for summaries.
 std::string_view describe(Stop stop);
 

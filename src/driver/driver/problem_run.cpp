@@ -8,9 +8,10 @@
 
 #include "driver/crlf_source.hpp"
 #include "driver/report_commit.hpp"
+#include "driver/road.hpp"
 #include "driver/run.hpp"
+#include "driver/side_files.hpp"
 #include "driver/startup_screen.hpp"
-#include "listing/listing.hpp"
 #include "records/channel.hpp"
 #include "records/failure.hpp"
 #include "records/line_reader.hpp"
@@ -79,15 +80,7 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
   }
   CrLfSource cr_lf(paths.shown, *source);
   records::LineReader input(paths.shown, cr_lf);
-  {
-    const auto log = std::make_unique<lattice::CardLog>();
-    auto reading =
-        std::make_unique<const lattice::DataFileReading>(lattice::read_data_file(input, *log));
-    if (reading->stage == lattice::ReadStage::reflections)
-      run.warnings = lattice::data_warnings(reading->problem, *log);
-    run.reading = std::move(reading);
-  }
-  const lattice::DataFileReading& reading = *run.reading;
+  read_data(input, run);
   if (options.strict && !run.warnings.empty()) {
     const std::size_t n = run.warnings.size();
     fail(run, paths, kAborted,
@@ -99,24 +92,14 @@ int read_solve_and_list(Files& files, const ProblemFiles& paths, const ProblemRu
   if (options.reports) {
     reports.full = files.report(paths.full);
     reports.brief = files.report(paths.brief);
-    listing::write_data_file_lines(reading, {*reports.full, *reports.brief, screen_lines});
   }
-  if (reading.failure) records::fail_file_layer(*reading.failure);
-
-  auto solved = std::make_unique<lattice::Solution>();
-  lattice::solve_into(reading.problem, *solved);
-  run.solution = std::move(solved);
-  if (!options.reports) {
-    listing::write_notes(*run.solution, screen_lines);
-    return lattice::succeeded(*run.solution) ? kNormalEnd : kAborted;
-  }
+  solve_and_list(run, reports.full.get(), reports.brief.get(), screen_lines);
+  if (!options.reports) return lattice::succeeded(*run.solution) ? kNormalEnd : kAborted;
   // The stop message is on the full report, and the summary gives the reason; it goes to the
   // display only, as on the memory file's path.
-  const std::string stop_message = listing::write_solution(
-      reading.problem, *run.solution, {*reports.full, *reports.brief, screen_lines});
-  if (!stop_message.empty() && options.screen != nullptr) {
+  if (!run.stop_message.empty() && options.screen != nullptr) {
     options.screen->console().cls();
-    options.screen->text().put(stop_message);
+    options.screen->text().put(run.stop_message);
   }
   commit_reports({reports.full.get(), reports.brief.get()});
   return lattice::succeeded(*run.solution) ? kNormalEnd : kAborted;
@@ -158,6 +141,11 @@ ProblemRun run_problem(Files& files, const ProblemFiles& paths, const ProblemRun
     screen->console().cls();
     screen->leave();
   }
+  // Once the reports are whole (or could not be), the figures every other output shows, and
+  // those outputs.
+  if (run.solution != nullptr)
+    run.analysis = analysis::analyse(run.reading->problem, *run.solution, options.analysis);
+  write_side_files(files, paths, options, run);
   return run;
 }
 

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "driver/report_commit.hpp"
+#include "driver/road.hpp"
 #include "driver/run_screen.hpp"
 #include "driver/startup_screen.hpp"
 #include "format/compiled_format.hpp"
 #include "format/format.hpp"
-#include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
-#include "listing/listing.hpp"
 #include "records/failure.hpp"
 #include "records/line_reader.hpp"
 #include "text/printable.hpp"
@@ -29,28 +28,20 @@ std::string trimmed_name(const std::array<char, 40>& pname) {
   return std::string(pname.data(), length);
 }
 
-// Reads the problem, solves it and lists it; returns the exit status. A failure of the file
-// layer (the data file's or a report's) passes through.
-int solve_and_list(records::LineReader& input, const listing::Channels& channels,
+// Along the road, with the stop message and an invalid cell's reason on the screen; returns
+// the exit status.
+int solve_and_list(records::LineReader& input, ReportChannel& full, ReportChannel& brief,
                    RunScreen& screen) {
-  const auto reading =
-      std::make_unique<const lattice::DataFileReading>(lattice::read_data_file(input));
-  listing::write_data_file_lines(*reading, channels);
-  if (reading->failure) records::fail_file_layer(*reading->failure);
-
-  auto solved = std::make_unique<lattice::Solution>();
-  lattice::solve_into(reading->problem, *solved);
-  const std::unique_ptr<const lattice::Solution> solution = std::move(solved);
-  const std::string stop_message = listing::write_solution(reading->problem, *solution, channels);
-  if (!stop_message.empty()) {
+  Road road;
+  read_data(input, road);
+  solve_and_list(road, &full, &brief, screen.text());
+  if (!road.stop_message.empty()) {
     screen.console().cls();
-    channels.screen.put(stop_message);
+    screen.text().put(road.stop_message);
   }
-  if (solution->invalid_cell) {
-    const std::string line = lattice::describe(*solution->invalid_cell) + "\r\n";
-    channels.screen.put(line);
-  }
-  return lattice::succeeded(*solution) ? kNormalEnd : kAborted;
+  const lattice::Solution& solution = *road.solution;
+  if (solution.invalid_cell) screen.text().put(lattice::describe(*solution.invalid_cell) + "\r\n");
+  return lattice::succeeded(solution) ? kNormalEnd : kAborted;
 }
 
 }  // namespace
@@ -109,8 +100,7 @@ int run_latfit(Files& files, RunScreen& screen) {
     full = files.report(name + ".KVO");
     brief = files.report(name + ".KVR");
 
-    const listing::Channels channels{*full, *brief, screen.text()};
-    return common_exit(solve_and_list(input, channels, screen));
+    return common_exit(solve_and_list(input, *full, *brief, screen));
   } catch (const records::FileLayerError& failure) {
     // The message may quote a name from the memory file, which must not act on a terminal.
     return end_at_once(text::printable(failure.what()) + "\r\n");

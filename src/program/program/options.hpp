@@ -132,7 +132,7 @@ struct Options {
   double flag_leverage = 2.0;  // K of the leverage flag, K p / n
   double flag_rstudent = 2.0;  // R of the residual flag
   char centring = 'P';
-  // The flags given that ask for a file beside the reports (see output_files.hpp).
+  // The flags given that ask for a file beside the reports (see driver/side_files.hpp).
   std::vector<OptionId> output_files;
   // A series (see series_run.hpp).
   std::optional<std::string> manifest;

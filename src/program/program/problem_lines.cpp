@@ -2,14 +2,11 @@
 
 #include <sys/stat.h>  // for stat
 
-#include <optional>
+#include <algorithm>  // for find
 
-#include "analysis/solution_analysis.hpp"
-#include "driver/run.hpp"
-#include "driver/side_file.hpp"
-#include "records/failure.hpp"
 #include "summary/summary.hpp"
 #include "text/printable.hpp"
+#include "version.hpp"
 
 namespace latfit::program {
 
@@ -23,6 +20,11 @@ bool is_folder(const std::string& path) {
 bool exists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
+}
+
+bool asked_for(const Options& options, OptionId file) {
+  return std::find(options.output_files.begin(), options.output_files.end(), file) !=
+         options.output_files.end();
 }
 
 std::string output_of(const std::string& shown, int status, const std::string& reason,
@@ -39,26 +41,37 @@ std::string warning_line(const std::string& shown, const lattice::DataWarning& w
 
 }  // namespace
 
-ProblemLines run_and_tell(driver::Files& files, const std::string& argument,
-                          const driver::ProblemFiles& paths,
-                          const driver::ProblemRunOptions& options, OutputFormat format,
-                          std::span<const OutputFile> outputs, const Reporting& reporting,
-                          ProblemOutcome* outcome) {
-  ProblemLines lines;
-  if (argument != paths.data && !exists(paths.data) && is_folder(argument)) {
-    const std::string shown = text::printable(argument);
-    const std::string reason = "is a folder, not a data file";
-    lines.status = 1;
-    lines.errors.push_back(shown + ": " + reason);
-    lines.output = output_of(shown, lines.status, reason, format);
-    if (outcome != nullptr) {
-      outcome->run.status = lines.status;
-      outcome->run.reason = reason;
-    }
-    return lines;
-  }
+driver::ProblemRunOptions problem_run_options(const Options& options) {
+  driver::ProblemRunOptions run;
+  run.strict = options.strict;
+  run.cif = asked_for(options, OptionId::cif);
+  run.json = asked_for(options, OptionId::json);
+  run.html = asked_for(options, OptionId::html);
+  run.su_rule = telling(options).su_rule;
+  run.version = kVersion;
+  // Only what an output asked for shows: the summary line (M20 and the flagged count), the
+  // JSON and the page; the page alone shows the correlations.
+  const bool summary_line = !options.quiet && options.format == OutputFormat::summary;
+  run.analysis.diagnostics = summary_line || run.json || run.html;
+  run.analysis.correlations = run.html;
+  run.analysis.limits = {options.flag_leverage, options.flag_rstudent};
+  run.analysis.centring =
+      analysis::centring_from_letter(options.centring).value_or(analysis::Centring::P);
+  return run;
+}
 
-  driver::ProblemRun run = driver::run_problem(files, paths, options);
+Telling telling(const Options& options) {
+  Telling how;
+  how.format = options.format;
+  how.su_rule = options.su_rule == 9    ? notation::SuRule::rule_of_9
+                : options.su_rule == 29 ? notation::SuRule::rule_of_29
+                                        : notation::SuRule::rule_of_19;
+  return how;
+}
+
+ProblemLines tell(const driver::ProblemFiles& paths, const driver::ProblemRun& run,
+                  const Telling& how) {
+  ProblemLines lines;
   lines.status = run.status;
   for (const lattice::DataWarning& warning : run.warnings)
     lines.errors.push_back(warning_line(paths.shown, warning));
@@ -66,71 +79,40 @@ ProblemLines run_and_tell(driver::Files& files, const std::string& argument,
     const std::size_t text = note.find_first_not_of(' ');
     lines.errors.push_back(paths.shown + ": " + note.substr(text == std::string::npos ? 0 : text));
   }
-  std::optional<analysis::CellUncertainty> cell;
-  std::optional<analysis::Diagnostics> diagnostics;
-  std::optional<analysis::FiguresOfMerit> figures;
   if (!run.failure.empty()) {
     lines.errors.push_back(run.failure);
-    lines.output = output_of(paths.shown, run.status, run.reason, format);
+    lines.output = output_of(paths.shown, run.status, run.reason, how.format);
   } else {
     const lattice::Problem& problem = run.reading->problem;
     const lattice::Solution& solution = *run.solution;
-    if (lattice::succeeded(solution)) {
-      cell = analysis::propagate_cell_uncertainty(analysis::refined_tensor(problem, solution));
-      if (reporting.diagnostics) {
-        diagnostics = analysis::diagnose(problem, solution, reporting.limits);
-        if (analysis::centring_fits(reporting.centring, problem.settings.ISYM)) {
-          figures = analysis::figures_of_merit(problem, solution, *diagnostics, reporting.centring);
-        } else {
-          lines.errors.push_back(paths.shown +
-                                 ": warning: centring R applies only to hexagonal axes (ISYM 7); "
-                                 "no figures of merit");
-        }
-      }
-    } else {
+    if (!lattice::succeeded(solution))
       lines.errors.push_back(paths.shown + ": " + summary::stop_reason(problem, solution));
-    }
-    const summary::SolvedProblem solved{problem,
-                                        solution,
-                                        cell ? *cell : analysis::CellUncertainty{},
-                                        reporting.su_rule,
-                                        diagnostics ? &*diagnostics : nullptr,
-                                        figures ? &*figures : nullptr};
-    if (reporting.output_line)
-      lines.output = format == OutputFormat::tsv ? summary::tsv_row(paths.shown, solved)
-                                                 : summary::summary_line(paths.shown, solved);
+    else if (how.centring_warning && run.analysis.centring_misfit)
+      lines.errors.push_back(paths.shown +
+                             ": warning: centring R applies only to hexagonal axes (ISYM 7); "
+                             "no figures of merit");
+    if (how.output_line)
+      lines.output =
+          how.format == OutputFormat::tsv
+              ? summary::tsv_row(paths.shown, problem, solution, run.analysis, how.su_rule)
+              : summary::summary_line(paths.shown, problem, solution, run.analysis, how.su_rule);
   }
-  // The files asked for besides the reports, once the reports are whole.
-  std::vector<std::string> messages;
-  const ProblemResult result{paths,
-                             run,
-                             cell ? &*cell : nullptr,
-                             diagnostics ? &*diagnostics : nullptr,
-                             figures ? &*figures : nullptr,
-                             reporting.su_rule,
-                             &messages};
-  for (const OutputFile& output : outputs) {
-    const std::string path = output_path(paths, output.extension);
-    try {
-      if (output.stream != nullptr)
-        driver::write_side_file(files, path, [&output, &result](const auto& sink) {
-          return output.stream(result, sink);
-        });
-      else
-        driver::write_side_file(files, path, output.text(result));
-    } catch (const records::FileLayerError& failure) {
-      lines.status = driver::kFileLayerFailure;
-      lines.errors.push_back(paths.shown + ": " + text::printable(failure.what()));
-    }
-  }
-  for (const std::string& message : messages) lines.errors.push_back(paths.shown + ": " + message);
-  if (outcome != nullptr) {
-    run.status = lines.status;
-    outcome->run = std::move(run);
-    outcome->cell = std::move(cell);
-    outcome->diagnostics = std::move(diagnostics);
-    outcome->figures = std::move(figures);
-  }
+  for (const std::string& failure : run.side_file_failures)
+    lines.errors.push_back(paths.shown + ": " + failure);
+  for (const std::string& notice : run.side_file_notices)
+    lines.errors.push_back(paths.shown + ": " + notice);
+  return lines;
+}
+
+std::optional<ProblemLines> folder_instead(const std::string& argument,
+                                           const driver::ProblemFiles& paths, OutputFormat format) {
+  if (argument == paths.data || exists(paths.data) || !is_folder(argument)) return std::nullopt;
+  const std::string shown = text::printable(argument);
+  const std::string reason = "is a folder, not a data file";
+  ProblemLines lines;
+  lines.status = 1;
+  lines.errors.push_back(shown + ": " + reason);
+  lines.output = output_of(shown, lines.status, reason, format);
   return lines;
 }
 

@@ -48,30 +48,14 @@ class Printer {
   ProgressLine* progress_;
 };
 
-// The output files the options ask for.
-std::vector<OutputFile> asked_for(const Options& options) {
-  std::vector<OutputFile> outputs;
-  for (const OutputFile& output : output_files()) {
-    if (std::find(options.output_files.begin(), options.output_files.end(), output.option) !=
-        options.output_files.end())
-      outputs.push_back(output);
-  }
-  return outputs;
-}
-
+// Runs the problem, then tells what came of it.
 ProblemLines run_one(Environment& environment, const std::string& argument,
                      const driver::ProblemFiles& paths,
                      const driver::ProblemRunOptions& run_options, const Options& options) {
   try {
-    Reporting reporting;
-    reporting.su_rule = options.su_rule == 9    ? notation::SuRule::rule_of_9
-                        : options.su_rule == 29 ? notation::SuRule::rule_of_29
-                                                : notation::SuRule::rule_of_19;
-    reporting.limits = {options.flag_leverage, options.flag_rstudent};
-    reporting.centring =
-        analysis::centring_from_letter(options.centring).value_or(analysis::Centring::P);
-    return run_and_tell(environment.files, argument, paths, run_options, options.format,
-                        asked_for(options), reporting);
+    if (auto folder = folder_instead(argument, paths, options.format)) return std::move(*folder);
+    return tell(paths, driver::run_problem(environment.files, paths, run_options),
+                telling(options));
   } catch (const std::exception& failure) {
     // Not a path of the run (memory exhausted): this problem fails, the others go on.
     const std::string reason = std::string("internal error: ") + failure.what();
@@ -108,8 +92,7 @@ int run_problems(std::span<const std::string> arguments,
                  std::span<const driver::ProblemFiles> problems, const Options& options,
                  Environment& environment) {
   const std::size_t n = problems.size();
-  driver::ProblemRunOptions run_options;
-  run_options.strict = options.strict;
+  const driver::ProblemRunOptions run_options = problem_run_options(options);
   const bool on_terminal = environment.terminal.has_value() && !options.no_screen;
   if (!options.quiet && options.format == OutputFormat::tsv)
     environment.standard_output.write(summary::tsv_header() + "\n");

@@ -119,13 +119,16 @@ class Series {
     // A series writes listings only with --reports, and lays them out only then.
     run_options_.reports = options.reports;
     // The diagnostics cost a hat matrix a row: only when the table shows them.
-    reporting_.diagnostics = options.diagnostics;
-    reporting_.output_line = prints_summary(options);
+    run_options_.analysis.diagnostics = options.diagnostics;
+    run_options_.analysis.correlations = false;
     if (options.diagnostics) {
-      reporting_.limits = {options.flag_leverage, options.flag_rstudent};
-      reporting_.centring =
+      run_options_.analysis.limits = {options.flag_leverage, options.flag_rstudent};
+      run_options_.analysis.centring =
           analysis::centring_from_letter(options.centring).value_or(analysis::Centring::P);
     }
+    telling_ = telling(options);
+    telling_.output_line = prints_summary(options);
+    telling_.centring_warning = options.diagnostics;
   }
 
   // Runs the row on this thread.
@@ -144,20 +147,20 @@ class Series {
       return result;
     }
     const driver::ProblemFiles& paths = *task.paths;
-    ProblemOutcome outcome;
+    driver::ProblemRun run;
     try {
-      result.lines = run_and_tell(environment_.files, paths.data, paths, run_options_,
-                                  OutputFormat::summary, {}, reporting_, &outcome);
+      run = driver::run_problem(environment_.files, paths, run_options_);
+      result.lines = tell(paths, run, telling_);
     } catch (const std::exception& failure) {
-      outcome = ProblemOutcome{};
-      outcome.run.status = 255;
-      outcome.run.reason = std::string("internal error: ") + failure.what();
+      run = driver::ProblemRun{};
+      run.status = 255;
+      run.reason = std::string("internal error: ") + failure.what();
+      result.lines = ProblemLines{};
       result.lines.status = 255;
-      result.lines.errors.push_back(paths.shown + ": " + outcome.run.reason);
-      result.lines.output = summary::summary_line(paths.shown, outcome.run.reason);
+      result.lines.errors.push_back(paths.shown + ": " + run.reason);
+      result.lines.output = summary::summary_line(paths.shown, run.reason);
     }
     for (std::string& error : result.lines.errors) error = at + ": " + error;
-    const driver::ProblemRun& run = outcome.run;
     const lattice::Problem* problem = run.reading ? &run.reading->problem : nullptr;
     const lattice::Solution* solution = run.solution.get();
     std::string reason = run.reason;
@@ -165,12 +168,11 @@ class Series {
         !lattice::succeeded(*solution))
       reason = summary::stop_reason(*problem, *solution);
     const analysis::CellUncertainty* cell =
-        outcome.cell && run.status == 0 ? &*outcome.cell : nullptr;
-    result.table_row = series::series_table_row(
-        task.row.number, task.row.fields,
-        {result.lines.status, reason, problem, solution, cell, options_.diagnostics,
-         outcome.diagnostics ? &*outcome.diagnostics : nullptr,
-         outcome.figures ? &*outcome.figures : nullptr});
+        run.analysis.cell && run.status == 0 ? &*run.analysis.cell : nullptr;
+    result.table_row =
+        series::series_table_row(task.row.number, task.row.fields,
+                                 {result.lines.status, reason, problem, solution,
+                                  solution ? &run.analysis : nullptr, options_.diagnostics});
     result.reason = reason.empty() && cell == nullptr ? "stopped" : reason;
     if (cell != nullptr) {
       SeriesPoint point;
@@ -191,7 +193,7 @@ class Series {
   Environment& environment_;
   Manifest& manifest_;
   driver::ProblemRunOptions run_options_;
-  Reporting reporting_;
+  Telling telling_;
 };
 
 // Rows handed to the workers in manifest order and taken back in it: a ring of `window` slots,

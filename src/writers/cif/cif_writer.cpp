@@ -6,9 +6,9 @@
 #include <cmath>     // for isfinite
 #include <vector>
 
-#include "analysis/d_spacing.hpp"
 #include "html/number_text.hpp"
 #include "lattice/card_wavelengths.hpp"
+#include "lattice/d_spacing.hpp"
 #include "notation/card_text.hpp"
 
 namespace latfit::cif {
@@ -90,7 +90,7 @@ std::string_view crystal_system_name(std::int32_t isym) {
   return isym >= 1 && isym <= 9 ? names[static_cast<std::size_t>(isym)] : names[0];
 }
 
-CifFigures gather(const notation::ExportInput& in) {
+CifFigures gather(const notation::Document& in) {
   const lattice::Problem& problem = in.problem;
   const lattice::Solution& solution = in.solution;
   const auto rows = solution.table.rows();
@@ -150,7 +150,7 @@ CifFigures gather(const notation::ExportInput& in) {
     if (wavelengths.several())
       f.peaks.add({integer(static_cast<std::int64_t>(wavelengths.index[i] + 1))});
     // From the cell: the run's d-calc holds the Q correction's term when one is refined.
-    const double d = analysis::d_spacing(solution.refinement.reciprocal_tensor, reflections[i].hkl);
+    const double d = lattice::d_spacing(solution.refinement.reciprocal_tensor, reflections[i].hkl);
     f.reflections.add(
         {integer(row.hkl[0]), integer(row.hkl[1]), integer(row.hkl[2]), id, derived(d)});
   }
@@ -308,7 +308,9 @@ std::string cif_block_name(std::string_view name) {
   return code.empty() ? "latfit" : code;
 }
 
-CifVerdict may_write_cif(const notation::ExportInput& in) {
+namespace {
+
+CifVerdict verdict(const notation::Document& in) {
   if (in.solution.stop != lattice::Stop::none)
     return {false, std::string("the run stopped: ").append(lattice::describe(in.solution.stop))};
   std::vector<std::string_view> not_finite;
@@ -323,7 +325,17 @@ CifVerdict may_write_cif(const notation::ExportInput& in) {
   return {false, reason};
 }
 
-std::string cif_document(const notation::ExportInput& in, notation::SuRule rule) {
+}  // namespace
+
+CifVerdict may_write_cif(const lattice::Problem& problem, const lattice::Solution& solution,
+                         const analysis::Analysis& analysis) {
+  return verdict({{}, problem, solution, analysis, notation::cell_of(analysis)});
+}
+
+std::string cif_document(const notation::DocumentNames& names, const lattice::Problem& problem,
+                         const lattice::Solution& solution, const analysis::Analysis& analysis,
+                         notation::SuRule rule) {
+  const notation::Document in{names, problem, solution, analysis, notation::cell_of(analysis)};
   // Values without an s.u. are written by their kind's rules, not by the notation's.
   const notation::SuNotation notation{rule, std::nullopt};
   const CifFigures f = gather(in);
@@ -334,9 +346,9 @@ std::string cif_document(const notation::ExportInput& in, notation::SuRule rule)
   std::string out = ascii(title) ? "#\\#CIF_1.1\n" : "#\\#CIF_2.0\n";
   out += "# written by ";
   out += notation::kProgramName;
-  if (!in.input_file.empty()) (out += " from ") += printable(in.input_file);
+  if (!in.names.input_file.empty()) (out += " from ") += printable(in.names.input_file);
   out += "\ndata_";
-  out += cif_block_name(in.name);
+  out += cif_block_name(in.names.name);
   out += "\n\n";
 
   std::string program = "'";

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "notation/export_input.hpp"
+#include "notation/document.hpp"
 #include "notation/su_notation.hpp"
 
 namespace latfit::cif {
@@ -24,11 +24,13 @@ struct CifVerdict {
 // Whether the run may have a CIF: it ended normally and every figure the CIF would hold is
 // finite. Otherwise the caller removes an older NAME.cif, so that none stands beside the new
 // reports.
-CifVerdict may_write_cif(const notation::ExportInput& input);
+CifVerdict may_write_cif(const lattice::Problem& problem, const lattice::Solution& solution,
+                         const analysis::Analysis& analysis);
 
 // The whole file, lines ending in LF, the s.u.s rounded by `rule` (--su-rule). Only for a run
 // that may_write_cif allows.
-std::string cif_document(const notation::ExportInput& input,
+std::string cif_document(const notation::DocumentNames& names, const lattice::Problem& problem,
+                         const lattice::Solution& solution, const analysis::Analysis& analysis,
                          notation::SuRule rule = notation::SuRule::rule_of_19);
 
 }  // namespace latfit::cif

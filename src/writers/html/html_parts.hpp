@@ -27,18 +27,19 @@ bool is_flagged(const analysis::ReflectionDiagnostics& d);
 std::string flag_text(const analysis::ReflectionDiagnostics& d);
 
 // The diagnostics of reflection i, or null without diagnostics for it.
-const analysis::ReflectionDiagnostics* diagnostics_of(const PageAnalysis& analysis, std::size_t i);
+const analysis::ReflectionDiagnostics* diagnostics_of(const analysis::Analysis& analysis,
+                                                      std::size_t i);
 
 // Sections, each a <section> with its heading.
 void append_summary(std::string& out, const lattice::Problem& problem,
-                    const lattice::Solution& solution, const PageAnalysis& analysis,
+                    const lattice::Solution& solution, const analysis::Analysis& analysis,
                     const PageContext& context);
 void append_plots(std::string& out, const lattice::Solution& solution,
-                  const PageAnalysis& analysis);
+                  const analysis::Analysis& analysis);
 void append_correlations(std::string& out, const lattice::Problem& problem,
-                         const PageAnalysis& analysis);
+                         const analysis::Analysis& analysis);
 void append_reflection_table(std::string& out, const lattice::Solution& solution,
-                             const PageAnalysis& analysis);
+                             const analysis::Analysis& analysis);
 // For a run that stopped before the observation table: the reflection cards as read.
 void append_reflections_read(std::string& out, const lattice::Problem& problem);
 // The zero's cycles, for a run that refined the zero.

@@ -205,7 +205,7 @@ Plot leverage_plot(const lattice::Solution& solution, const analysis::Diagnostic
 }
 
 void append_plots(std::string& out, const lattice::Solution& solution,
-                  const PageAnalysis& analysis) {
+                  const analysis::Analysis& analysis) {
   const analysis::Diagnostics* diagnostics = nullptr;
   if (analysis.diagnostics && analysis.diagnostics->status == analysis::DiagnosticsStatus::ok)
     diagnostics = &*analysis.diagnostics;

@@ -66,10 +66,6 @@ void append_text(std::string& out, std::string_view text) {
   append_escaped(out, text);
 }
 
-bool reached_table(lattice::Stop stop) {
-  return stop == lattice::Stop::none || stop == lattice::Stop::singular_reciprocal_tensor;
-}
-
 void append_stop(std::string& out, const lattice::Problem& problem,
                  const lattice::Solution& solution) {
   out += "<div class=\"stop\" role=\"alert\"><p><strong>The run stopped: ";
@@ -121,18 +117,8 @@ void append_footer(std::string& out, const PageContext& context) {
 
 }  // namespace
 
-PageAnalysis analyse_for_page(const lattice::Problem& problem, const lattice::Solution& solution) {
-  PageAnalysis a;
-  if (!reached_table(solution.stop)) return a;
-  if (solution.stop == lattice::Stop::none) a.cell = analysis::cell_uncertainty(problem, solution);
-  a.diagnostics = analysis::diagnose(problem, solution);
-  a.figures_of_merit = analysis::figures_of_merit(problem, solution, *a.diagnostics);
-  a.correlations = analysis::parameter_correlations(problem, solution);
-  return a;
-}
-
 void append_html_report(std::string& out, const lattice::Problem& problem,
-                        const lattice::Solution& solution, const PageAnalysis& analysis,
+                        const lattice::Solution& solution, const analysis::Analysis& analysis,
                         const PageContext& context) {
   const std::string_view title = title_text(problem);
   out +=
@@ -165,7 +151,7 @@ void append_html_report(std::string& out, const lattice::Problem& problem,
         "reflections do not fix the free parameters well enough.</p></div>\n";
   }
   append_summary(out, problem, solution, analysis, context);
-  if (reached_table(solution.stop)) {
+  if (lattice::reached_table(solution.stop)) {
     append_plots(out, solution, analysis);
     append_correlations(out, problem, analysis);
     append_reflection_table(out, solution, analysis);
@@ -178,7 +164,7 @@ void append_html_report(std::string& out, const lattice::Problem& problem,
 }
 
 std::string html_report(const lattice::Problem& problem, const lattice::Solution& solution,
-                        const PageAnalysis& analysis, const PageContext& context) {
+                        const analysis::Analysis& analysis, const PageContext& context) {
   std::string out;
   // About what a page takes: the style and the sections' frames, and per reflection its two
   // points and its table row.

@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/parameter_correlations.hpp"
-#include "analysis/solution_analysis.hpp"
+#include "analysis/analyse.hpp"
 #include "html/svg_plot.hpp"
 #include "lattice/problem.hpp"
 #include "lattice/solve.hpp"
@@ -17,20 +16,8 @@
 
 namespace latfit::html {
 
-// The double-precision figures the page shows beside the run's own values. Each is empty
-// where the run stopped before it could be formed.
-struct PageAnalysis {
-  std::optional<analysis::CellUncertainty> cell;  // a normal end only
-  std::optional<analysis::Diagnostics> diagnostics;
-  std::optional<analysis::FiguresOfMerit> figures_of_merit;
-  analysis::ParameterCorrelations correlations;
-};
-
-// Everything the analysis layer can tell about the run, as far as it got: the cell's s.u.s,
-// the diagnostics (default limits), M20 and F_N with a primitive lattice, the correlations.
-PageAnalysis analyse_for_page(const lattice::Problem& problem, const lattice::Solution& solution);
-
-// What the page says about the run that is not in its values.
+// What the page says about the run that is not in its values. The page shows the analysis as
+// far as the run got.
 struct PageContext {
   std::string_view input_name;    // the data file as the user named it: "CUBIC.KVI"
   std::string_view date;          // of the run, as the caller writes it: "2026-12-20 14:03"
@@ -39,11 +26,11 @@ struct PageContext {
 };
 
 void append_html_report(std::string& out, const lattice::Problem& problem,
-                        const lattice::Solution& solution, const PageAnalysis& analysis,
+                        const lattice::Solution& solution, const analysis::Analysis& analysis,
                         const PageContext& context);
 
 std::string html_report(const lattice::Problem& problem, const lattice::Solution& solution,
-                        const PageAnalysis& analysis, const PageContext& context);
+                        const analysis::Analysis& analysis, const PageContext& context);
 
 // The page's two plots, for a solution that reached the observation table: Δ2θ against 2θ
 // with ±σ(2θ) bars and a zero line, and the leverage against 2θ with the 2p/n line. A point

@@ -10,10 +10,6 @@ namespace {
 using analysis::CellParameter;
 using analysis::Constraint;
 
-bool reached_table(lattice::Stop stop) {
-  return stop == lattice::Stop::none || stop == lattice::Stop::singular_reciprocal_tensor;
-}
-
 // A card value as it reads back: 1.54056, not the 1.5405600070953369 of its double.
 std::string shortest(float value) {
   if (!std::isfinite(value)) return notation::format_shortest(static_cast<double>(value));
@@ -129,10 +125,10 @@ void append_figures_of_merit(std::string& out, const analysis::FiguresOfMerit& f
 }
 
 void append_run(std::string& out, const lattice::Problem& problem,
-                const lattice::Solution& solution, const PageAnalysis& analysis,
+                const lattice::Solution& solution, const analysis::Analysis& analysis,
                 const notation::SuNotation& notation) {
   const lattice::Settings& settings = problem.settings;
-  const bool fitted = reached_table(solution.stop);
+  const bool fitted = lattice::reached_table(solution.stop);
   out += "<table class=\"values run\" id=\"run\">\n";
 
   open_row(out, "Crystal system");
@@ -149,7 +145,7 @@ void append_run(std::string& out, const lattice::Problem& problem,
   open_row(out, "Wavelength");
   out += with_su(settings.wavelength, settings.wavelength_sigma, notation);
   out += " Å";
-  if (analysis::has_own_wavelengths(problem))
+  if (problem.has_own_wavelengths())
     out += " <span class=\"note\">(some cards carry their own)</span>";
   close_row(out);
 
@@ -241,7 +237,7 @@ void append_reciprocal_tensor(std::string& out, const lattice::Solution& solutio
 }  // namespace
 
 void append_summary(std::string& out, const lattice::Problem& problem,
-                    const lattice::Solution& solution, const PageAnalysis& analysis,
+                    const lattice::Solution& solution, const analysis::Analysis& analysis,
                     const PageContext& context) {
   out += "<section id=\"summary\">\n<h2>";
   out += analysis.cell ? "Cell" : "Problem";

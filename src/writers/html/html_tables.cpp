@@ -79,8 +79,9 @@ void append_cell_text(std::string& out, double value, int decimals) {
 }  // namespace
 
 void append_correlations(std::string& out, const lattice::Problem& problem,
-                         const PageAnalysis& analysis) {
-  const analysis::ParameterCorrelations& c = analysis.correlations;
+                         const analysis::Analysis& analysis) {
+  static const analysis::ParameterCorrelations none;
+  const analysis::ParameterCorrelations& c = analysis.correlations ? *analysis.correlations : none;
   out +=
       "<section id=\"correlation-section\">\n<h2>Correlations of the refined "
       "parameters</h2>\n";
@@ -117,7 +118,7 @@ void append_correlations(std::string& out, const lattice::Problem& problem,
 }
 
 void append_reflection_table(std::string& out, const lattice::Solution& solution,
-                             const PageAnalysis& analysis) {
+                             const analysis::Analysis& analysis) {
   const auto rows = solution.table.rows();
   out +=
       "<section id=\"reflection-section\">\n<h2>Reflections</h2>\n<div class=\"table-wrap\">"

@@ -54,7 +54,8 @@ std::string flag_text(const analysis::ReflectionDiagnostics& d) {
   return text;
 }
 
-const analysis::ReflectionDiagnostics* diagnostics_of(const PageAnalysis& analysis, std::size_t i) {
+const analysis::ReflectionDiagnostics* diagnostics_of(const analysis::Analysis& analysis,
+                                                      std::size_t i) {
   if (!analysis.diagnostics || i >= analysis.diagnostics->reflections.size()) return nullptr;
   return &analysis.diagnostics->reflections[i];
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <span>
 #include <vector>
 
 #include "analysis/diagnostics.hpp"
@@ -12,13 +13,10 @@
 
 namespace latfit::json {
 
-// Per reflection, in card order: leverage, standardized residual, Rstudent, Cook's
-// distance, the deletion shifts by cell parameter, and the flags with their reasons.
-nlohmann::ordered_json diagnostics_json(const analysis::Diagnostics& diagnostics);
-nlohmann::ordered_json figures_of_merit_json(const analysis::FiguresOfMerit& figures);
-nlohmann::ordered_json warnings_json(const std::vector<lattice::DataWarning>& warnings);
+nlohmann::ordered_json warnings_json(std::span<const lattice::DataWarning> warnings);
 
-// The same two members written straight, to the same text as JsonWriter::value of the above:
+// Per reflection, in card order: leverage, standardized residual, Rstudent, Cook's distance,
+// the deletion shifts by cell parameter, and the flags with their reasons. Written straight:
 // a table of 200 reflections built as library values first costs some milliseconds.
 void write_diagnostics(JsonWriter& w, const analysis::Diagnostics& diagnostics);
 void write_figures_of_merit(JsonWriter& w, const analysis::FiguresOfMerit& figures);

@@ -4,12 +4,12 @@
 #include <cmath>  // for isnan
 #include <span>
 
-#include "analysis/d_spacing.hpp"
 #include "cif/cif_writer.hpp"
 #include "json/analysis_json.hpp"
 #include "json/json_text.hpp"
 #include "lattice/card_wavelengths.hpp"
 #include "lattice/crystal_system.hpp"
+#include "lattice/d_spacing.hpp"
 #include "notation/card_text.hpp"
 
 namespace latfit::json {
@@ -104,7 +104,7 @@ void wavelengths(JsonWriter& w, const lattice::ReflectionWavelengths& waves) {
   w.end_array();
 }
 
-void reflections(JsonWriter& w, const notation::ExportInput& in,
+void reflections(JsonWriter& w, const notation::Document& in,
                  const lattice::ReflectionWavelengths& waves, const Reached& reach) {
   const lattice::Solution& s = in.solution;
   const auto cards = in.problem.reflections();
@@ -135,7 +135,7 @@ void reflections(JsonWriter& w, const notation::ExportInput& in,
     computed("d_obs", row.d_obs);
     computed("d_calc", row.d_calc);
     w.key("d_cell");
-    listed ? w.number(analysis::d_spacing(s.refinement.reciprocal_tensor, r.hkl)) : w.null();
+    listed ? w.number(lattice::d_spacing(s.refinement.reciprocal_tensor, r.hkl)) : w.null();
     computed("weight", s.refinement.weight[i]);
     w.end_object();
   }
@@ -326,12 +326,8 @@ void checked_note(JsonWriter& w, const numeric::Note& note) {
   w.end_object();
 }
 
-void extra(JsonWriter& w, const JsonName& name, const nlohmann::ordered_json* value) {
-  w.key(name);
-  value ? w.value(*value) : w.null();
-}
-
-void document(JsonWriter& w, const notation::ExportInput& in, const JsonExtras& extras) {
+void document(JsonWriter& w, const notation::Document& in,
+              std::span<const lattice::DataWarning> warnings) {
   const lattice::Problem& problem = in.problem;
   const lattice::Solution& s = in.solution;
   const Reached reach = reached(s.stop);
@@ -341,8 +337,8 @@ void document(JsonWriter& w, const notation::ExportInput& in, const JsonExtras& 
   w.begin_object();
   w.key("format_version").integer(1);
   w.key("program").string(notation::kProgramName);
-  w.key("name").string(notation::decode_card_text(in.name).utf8);
-  w.key("input_file").string(notation::decode_card_text(in.input_file).utf8);
+  w.key("name").string(notation::decode_card_text(in.names.name).utf8);
+  w.key("input_file").string(notation::decode_card_text(in.names.input_file).utf8);
   w.key("status").integer(notation::run_status(s.stop));
   w.key("stop");
   if (s.stop == lattice::Stop::none) {
@@ -376,7 +372,7 @@ void document(JsonWriter& w, const notation::ExportInput& in, const JsonExtras& 
   w.key("direct_cell");
   reach.direct ? cell(w, in.uncertainty.direct, term, s.direct_cell) : w.null();
 
-  const cif::CifVerdict verdict = cif::may_write_cif(in);
+  const cif::CifVerdict verdict = cif::may_write_cif(problem, s, in.analysis);
   w.key("cif");
   w.begin_object(Layout::one_line);
   w.key("may_be_written").boolean(verdict.allowed);
@@ -384,19 +380,15 @@ void document(JsonWriter& w, const notation::ExportInput& in, const JsonExtras& 
   verdict.allowed ? w.null() : w.string(verdict.reason);
   w.end_object();
 
-  extra(w, "warnings", extras.warnings);
-  if (extras.diagnostic_values) {
-    w.key("diagnostics");
-    write_diagnostics(w, *extras.diagnostic_values);
-  } else {
-    extra(w, "diagnostics", extras.diagnostics);
-  }
-  if (extras.figures_of_merit_values) {
-    w.key("figures_of_merit");
-    write_figures_of_merit(w, *extras.figures_of_merit_values);
-  } else {
-    extra(w, "figures_of_merit", extras.figures_of_merit);
-  }
+  w.key("warnings");
+  w.value(warnings_json(warnings));
+  // A finished run's figures.
+  const bool finished = lattice::succeeded(s);
+  w.key("diagnostics");
+  finished&& in.analysis.diagnostics ? write_diagnostics(w, *in.analysis.diagnostics) : w.null();
+  w.key("figures_of_merit");
+  finished&& in.analysis.figures_of_merit ? write_figures_of_merit(w, *in.analysis.figures_of_merit)
+                                          : w.null();
 
   // Last, so that the nulls written for NaN and infinity are all known.
   w.key("notes");
@@ -425,22 +417,31 @@ void document(JsonWriter& w, const notation::ExportInput& in, const JsonExtras& 
   w.end_object();
 }
 
+notation::Document document_of(const notation::DocumentNames& names,
+                               const lattice::Problem& problem, const lattice::Solution& solution,
+                               const analysis::Analysis& analysis) {
+  return {names, problem, solution, analysis, notation::cell_of(analysis)};
+}
+
 }  // namespace
 
-std::string json_document(const notation::ExportInput& in, const JsonExtras& extras) {
+std::string json_document(const notation::DocumentNames& names, const lattice::Problem& problem,
+                          const lattice::Solution& solution, const analysis::Analysis& analysis,
+                          std::span<const lattice::DataWarning> warnings) {
   // A row of the table takes about 430 bytes, one of the diagnostics some 420, the rest some
   // 8 KB: room for all at once, so that the text is never copied as it grows.
-  const std::size_t rows = in.problem.reflections().size();
-  JsonWriter w(8192 + 450 * rows +
-               (extras.diagnostics || extras.diagnostic_values ? 450 * rows : 0));
-  document(w, in, extras);
+  const std::size_t rows = problem.reflections().size();
+  JsonWriter w(8192 + 450 * rows + (analysis.diagnostics ? 450 * rows : 0));
+  document(w, document_of(names, problem, solution, analysis), warnings);
   return w.take();
 }
 
-void write_json_document(const notation::ExportInput& in, const JsonExtras& extras,
+void write_json_document(const notation::DocumentNames& names, const lattice::Problem& problem,
+                         const lattice::Solution& solution, const analysis::Analysis& analysis,
+                         std::span<const lattice::DataWarning> warnings,
                          const std::function<void(std::string_view)>& sink) {
   JsonWriter w(sink);
-  document(w, in, extras);
+  document(w, document_of(names, problem, solution, analysis), warnings);
   w.take();
 }
 

@@ -114,11 +114,13 @@ std::string series_table_row(std::size_t row, std::span<const std::string> manif
       result[3] = std::to_string(outcome.problem->reflection_count);
     }
   }
-  if (outcome.cell != nullptr && outcome.solution != nullptr && outcome.problem != nullptr) {
+  if (outcome.status == 0 && outcome.problem != nullptr && outcome.solution != nullptr &&
+      outcome.analysis != nullptr && outcome.analysis->cell) {
     const lattice::Problem& problem = *outcome.problem;
     const lattice::Solution& solution = *outcome.solution;
+    const analysis::Analysis& analysis = *outcome.analysis;
     for (std::size_t p = 0; p < analysis::cell_parameter_count; ++p) {
-      const analysis::CellValue& v = outcome.cell->direct.parameter[p];
+      const analysis::CellValue& v = analysis.cell->direct.parameter[p];
       const std::size_t at = series_value_column(analysis::CellParameter{p});
       result[at] = full_digits(v.value);
       if (v.constraint != analysis::Constraint::fixed && v.su) result[at + 1] = full_digits(*v.su);
@@ -134,13 +136,12 @@ std::string series_table_row(std::size_t row, std::span<const std::string> manif
     }
     result[22] = shortest(solution.table.fit.error_of_fit);
     if (outcome.diagnostic_columns) {
-      if (outcome.figures != nullptr && outcome.figures->de_wolff &&
-          std::isfinite(outcome.figures->de_wolff->value))
-        result[23] = full_digits(outcome.figures->de_wolff->value);
-      if (outcome.diagnostics != nullptr &&
-          outcome.diagnostics->status == analysis::DiagnosticsStatus::ok) {
+      const auto& figures = analysis.figures_of_merit;
+      if (figures && figures->de_wolff && std::isfinite(figures->de_wolff->value))
+        result[23] = full_digits(figures->de_wolff->value);
+      if (analysis.diagnostics && analysis.diagnostics->status == analysis::DiagnosticsStatus::ok) {
         int flagged = 0;
-        for (const auto& r : outcome.diagnostics->reflections)
+        for (const auto& r : analysis.diagnostics->reflections)
           if (r.high_leverage || r.large_residual) ++flagged;
         result[24] = std::to_string(flagged);
       }

@@ -13,9 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/cell_uncertainty.hpp"
-#include "analysis/diagnostics.hpp"
-#include "analysis/figures_of_merit.hpp"
+#include "analysis/analyse.hpp"
 #include "lattice/problem.hpp"
 #include "lattice/solve.hpp"
 
@@ -48,18 +46,16 @@ bool is_series_column(std::string_view name, bool diagnostics = false);
 std::string series_table_header(std::span<const std::string> manifest_columns,
                                 bool diagnostics = false);
 
-// What came of a row. `problem` is null when the data file was not read; `solution` null when
-// it was not solved; `cell` null unless the solution ended normally.
+// What came of a row. `problem` is null when the data file was not read; `solution` and
+// `analysis` null when it was not solved. The cell is written for a row of status 0.
 struct SeriesOutcome {
   int status = 0;
   std::string_view reason;
   const lattice::Problem* problem = nullptr;
   const lattice::Solution* solution = nullptr;
-  const analysis::CellUncertainty* cell = nullptr;
+  const analysis::Analysis* analysis = nullptr;
   // With the diagnostic columns: m20 empty without the figure, flagged without diagnostics.
   bool diagnostic_columns = false;
-  const analysis::Diagnostics* diagnostics = nullptr;
-  const analysis::FiguresOfMerit* figures = nullptr;
 };
 
 std::string series_table_row(std::size_t row, std::span<const std::string> manifest_fields,

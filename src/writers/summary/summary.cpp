@@ -122,45 +122,43 @@ std::string stop_reason(const lattice::Problem& problem, const lattice::Solution
   return reason;
 }
 
-std::string summary_line(std::string_view path, const SolvedProblem& solved) {
-  const lattice::Problem& problem = solved.problem;
-  const lattice::Solution& solution = solved.solution;
+std::string summary_line(std::string_view path, const lattice::Problem& problem,
+                         const lattice::Solution& solution, const analysis::Analysis& analysis,
+                         notation::SuRule rule) {
   std::string line = head(path, problem);
   if (!lattice::succeeded(solution)) return line + "  " + stop_reason(problem, solution);
 
   for (const Figure& f : kFigures) {
-    const CellValue& v = solved.cell.direct[f.parameter];
+    const CellValue& v = analysis.cell->direct[f.parameter];
     if (v.constraint != Constraint::free) continue;
     line += "  ";
     line += f.name;
     line += '=';
-    line += with_su(v, f.decimals_without_su, solved.rule);
+    line += with_su(v, f.decimals_without_su, rule);
     line += f.unit;
   }
   const std::int32_t ICORR = problem.settings.ICORR;
   const float zero = zero_used(problem, solution);
   if (ICORR > 0) {
-    line +=
-        "  zero=" +
-        with_su(zero, solution.correction.correction_sigma, solution, solved.rule, kZeroDecimals) +
-        "°";
+    line += "  zero=" +
+            with_su(zero, solution.correction.correction_sigma, solution, rule, kZeroDecimals) +
+            "°";
   } else if (zero != 0.0f) {
     line += "  zero=" + shortest(zero) + "°";
   }
   if (ICORR < 0) {
     line += "  qcorr=" + with_su(solution.refinement.correction,
-                                 solution.correction.correction_sigma, solution, solved.rule);
+                                 solution.correction.correction_sigma, solution, rule);
   }
   line +=
       "  fit " + notation::format_fixed(static_cast<double>(solution.table.fit.error_of_fit), 4);
-  if (solved.figures != nullptr && solved.figures->de_wolff &&
-      std::isfinite(solved.figures->de_wolff->value))
-    line += "  M" + std::to_string(solved.figures->de_wolff->lines) + "=" +
-            notation::format_fixed(solved.figures->de_wolff->value, 1);
-  if (solved.diagnostics != nullptr &&
-      solved.diagnostics->status == analysis::DiagnosticsStatus::ok) {
+  const auto& figures = analysis.figures_of_merit;
+  if (figures && figures->de_wolff && std::isfinite(figures->de_wolff->value))
+    line += "  M" + std::to_string(figures->de_wolff->lines) + "=" +
+            notation::format_fixed(figures->de_wolff->value, 1);
+  if (analysis.diagnostics && analysis.diagnostics->status == analysis::DiagnosticsStatus::ok) {
     int flagged = 0;
-    for (const auto& r : solved.diagnostics->reflections)
+    for (const auto& r : analysis.diagnostics->reflections)
       if (r.high_leverage || r.large_residual) ++flagged;
     line += "  " + std::to_string(flagged) + " flagged";
   }
@@ -185,9 +183,9 @@ std::string tsv_header() {
   return header + "\tzero\tσzero\tqcorr\tσqcorr\tfit\treason";
 }
 
-std::string tsv_row(std::string_view path, const SolvedProblem& solved) {
-  const lattice::Problem& problem = solved.problem;
-  const lattice::Solution& solution = solved.solution;
+std::string tsv_row(std::string_view path, const lattice::Problem& problem,
+                    const lattice::Solution& solution, const analysis::Analysis& analysis,
+                    notation::SuRule rule) {
   const lattice::CrystalSystem* system = lattice::crystal_system(problem.settings.ISYM);
   if (!lattice::succeeded(solution) || system == nullptr) {
     std::string row(path);
@@ -216,13 +214,13 @@ std::string tsv_row(std::string_view path, const SolvedProblem& solved) {
     row += value_su.second;
   };
   for (const Figure& f : kFigures)
-    columns(split(with_su(solved.cell.direct[f.parameter], f.decimals_without_su, solved.rule)));
+    columns(split(with_su(analysis.cell->direct[f.parameter], f.decimals_without_su, rule)));
   const float sigma = solution.correction.correction_sigma;
   const std::int32_t ICORR = problem.settings.ICORR;
-  columns(split(
-      ICORR > 0 ? with_su(zero_used(problem, solution), sigma, solution, solved.rule, kZeroDecimals)
-                : shortest(zero_used(problem, solution))));
-  columns(ICORR < 0 ? split(with_su(solution.refinement.correction, sigma, solution, solved.rule))
+  columns(split(ICORR > 0
+                    ? with_su(zero_used(problem, solution), sigma, solution, rule, kZeroDecimals)
+                    : shortest(zero_used(problem, solution))));
+  columns(ICORR < 0 ? split(with_su(solution.refinement.correction, sigma, solution, rule))
                     : std::pair<std::string, std::string>{});
   row += '\t';
   row += notation::format_fixed(static_cast<double>(solution.table.fit.error_of_fit), 4);

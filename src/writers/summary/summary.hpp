@@ -10,33 +10,22 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/cell_uncertainty.hpp"
-#include "analysis/diagnostics.hpp"
-#include "analysis/figures_of_merit.hpp"
+#include "analysis/analyse.hpp"
 #include "lattice/problem.hpp"
 #include "lattice/solve.hpp"
 #include "notation/su_notation.hpp"
 
 namespace latfit::summary {
 
-// A problem that was read and solved, to the end or to a stop.
-struct SolvedProblem {
-  const lattice::Problem& problem;
-  const lattice::Solution& solution;
-  // The direct cell's figures; not read when the solution stopped.
-  const analysis::CellUncertainty& cell;
-  notation::SuRule rule = notation::SuRule::rule_of_19;
-  // When given, the line ends with M20 (M_N) and the count of flagged reflections.
-  const analysis::Diagnostics* diagnostics = nullptr;
-  const analysis::FiguresOfMerit* figures = nullptr;
-};
-
 // Why a solution stopped, with its counts: "too few reflections (3 for 4 parameters)".
 std::string stop_reason(const lattice::Problem& problem, const lattice::Solution& solution);
 
 // `path` is the data file as messages show it. A stopped solution gets its reason in place
-// of the figures.
-std::string summary_line(std::string_view path, const SolvedProblem& solved);
+// of the figures; the line ends with M20 (M_N) and the count of flagged reflections when the
+// analysis has them.
+std::string summary_line(std::string_view path, const lattice::Problem& problem,
+                         const lattice::Solution& solution, const analysis::Analysis& analysis,
+                         notation::SuRule rule = notation::SuRule::rule_of_19);
 // A problem that was not solved: `why` in place of the figures.
 std::string summary_line(std::string_view path, std::string_view why);
 
@@ -44,7 +33,9 @@ std::string summary_line(std::string_view path, std::string_view why);
 // V, σV, zero, σzero, qcorr, σqcorr, fit, reason.
 std::string tsv_header();
 // The status is 0 at the normal end, 1 at a stop, whose reason fills the last column.
-std::string tsv_row(std::string_view path, const SolvedProblem& solved);
+std::string tsv_row(std::string_view path, const lattice::Problem& problem,
+                    const lattice::Solution& solution, const analysis::Analysis& analysis,
+                    notation::SuRule rule = notation::SuRule::rule_of_19);
 // A problem that was not solved, with its exit status.
 std::string tsv_row(std::string_view path, int status, std::string_view why);
 

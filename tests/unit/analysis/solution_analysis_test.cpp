@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/d_spacing.hpp"
+#include "lattice/d_spacing.hpp"
 #include "lattice/data_file.hpp"
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
@@ -61,7 +61,7 @@ TEST(DSpacing, OfTheCell) {
                               ? c * static_cast<double>(problem.reflections()[i].q_factor) * s * s
                               : 0.0;
       const double want = 1.0 / std::sqrt(static_cast<double>(row.q_calc) - term);
-      EXPECT_NEAR(d_spacing(g, problem.reflections()[i].hkl), want, 2e-6 * want)
+      EXPECT_NEAR(lattice::d_spacing(g, problem.reflections()[i].hkl), want, 2e-6 * want)
           << path << " " << i;
     }
   }

@@ -10,9 +10,12 @@
 namespace latfit {
 namespace {
 
+using testing::cif_of;
+using testing::json_of;
 using testing::problem_of;
 using testing::SampleRun;
 using testing::test_file;
+using testing::verdict_of;
 using testing::with_title;
 
 // The value column of an item, as the CIF holds it: "5.64014(10)" of "_cell_length_a".
@@ -48,12 +51,12 @@ TEST(CifWriter, OffsetIsMinusTheZero) {
   // The example's zero is refined to +0.0486 from a true error of +0.05.
   const SampleRun refined(problem_of(test_file("../examples/CUBIC.KVI")));
   ASSERT_GT(refined.solution->refinement.zero_shift, 0.04f);
-  EXPECT_EQ(item(cif::cif_document(refined.input), "_pd_calib_2theta_offset"), "-0.0486(16)");
+  EXPECT_EQ(item(cif_of(refined), "_pd_calib_2theta_offset"), "-0.0486(16)");
 
   // Refined to a negative zero: a positive offset.
   const SampleRun negative(problem_of(test_file("golden/monoclinic_c_zero/MONOC.KVI")));
   ASSERT_LT(negative.solution->refinement.zero_shift, 0.0f);
-  EXPECT_EQ(item(cif::cif_document(negative.input), "_pd_calib_2theta_offset"), "0.0296(14)");
+  EXPECT_EQ(item(cif_of(negative), "_pd_calib_2theta_offset"), "0.0296(14)");
 
   // Applied but not refined (ICORR 0, a starting zero of 0.05): no s.u.
   const std::string applied =
@@ -62,10 +65,10 @@ TEST(CifWriter, OffsetIsMinusTheZero) {
       "    1             1   1   1   27.4134\r\n"
       "    2             2   0   0   31.7527\r\n";
   const SampleRun fixed(problem_of(applied));
-  EXPECT_EQ(item(cif::cif_document(fixed.input), "_pd_calib_2theta_offset"), "-0.05");
+  EXPECT_EQ(item(cif_of(fixed), "_pd_calib_2theta_offset"), "-0.05");
   // No zero at all.
   const SampleRun none(problem_of(test_file("golden/rhombohedral_plain/RHOMB.KVI")));
-  EXPECT_EQ(item(cif::cif_document(none.input), "_pd_calib_2theta_offset"), "0");
+  EXPECT_EQ(item(cif_of(none), "_pd_calib_2theta_offset"), "0");
 }
 
 TEST(CifWriter, ThetaIsHalfTheCorrectedAngle) {
@@ -74,15 +77,14 @@ TEST(CifWriter, ThetaIsHalfTheCorrectedAngle) {
       "    0    9   1.54056   0.00000   0.05000\r\n"
       "    1             2   0   0   31.7527\r\n"
       "    2             1   1   1   27.4134\r\n";
-  const std::string cif = cif::cif_document(SampleRun(problem_of(two)).input);
+  const std::string cif = cif_of(SampleRun(problem_of(two)));
   EXPECT_EQ(item(cif, "_cell_measurement_theta_min"), "13.6817");   // (27.4134 − 0.05)/2
   EXPECT_EQ(item(cif, "_cell_measurement_theta_max"), "15.85135");  // (31.7527 − 0.05)/2
   EXPECT_EQ(item(cif, "_cell_measurement_reflns_used"), "2");
 }
 
 TEST(CifWriter, FixedValuesHaveNoSuAndTiedOnesTheirGovernors) {
-  const std::string cubic =
-      cif::cif_document(SampleRun(problem_of(test_file("../examples/CUBIC.KVI"))).input);
+  const std::string cubic = cif_of(SampleRun(problem_of(test_file("../examples/CUBIC.KVI"))));
   for (const char* edge : {"_cell_length_a", "_cell_length_b", "_cell_length_c"})
     EXPECT_EQ(item(cubic, edge), "5.64014(10)") << edge;
   for (const char* angle :
@@ -92,15 +94,15 @@ TEST(CifWriter, FixedValuesHaveNoSuAndTiedOnesTheirGovernors) {
   EXPECT_EQ(item(cubic, "_cell_volume"), "179.419(10)");
 
   const std::string hexagonal =
-      cif::cif_document(SampleRun(problem_of(test_file("golden/hexagonal_zero/HEXA.KVI"))).input);
+      cif_of(SampleRun(problem_of(test_file("golden/hexagonal_zero/HEXA.KVI"))));
   EXPECT_EQ(item(hexagonal, "_cell_length_b"), item(hexagonal, "_cell_length_a"));
   EXPECT_NE(item(hexagonal, "_cell_length_c"), item(hexagonal, "_cell_length_a"));
   EXPECT_EQ(item(hexagonal, "_cell_angle_gamma"), "120");
   EXPECT_EQ(item(hexagonal, "_cell_reciprocal_angle_gamma"), "60");
   EXPECT_EQ(item(hexagonal, "_space_group_crystal_system"), "hexagonal");
 
-  const std::string rhombohedral = cif::cif_document(
-      SampleRun(problem_of(test_file("golden/rhombohedral_plain/RHOMB.KVI"))).input);
+  const std::string rhombohedral =
+      cif_of(SampleRun(problem_of(test_file("golden/rhombohedral_plain/RHOMB.KVI"))));
   EXPECT_EQ(item(rhombohedral, "_cell_angle_alpha"), "55.2788(5)");
   EXPECT_EQ(item(rhombohedral, "_cell_angle_gamma"), "55.2788(5)");
   EXPECT_EQ(item(rhombohedral, "_space_group_crystal_system"), "trigonal");
@@ -113,7 +115,7 @@ TEST(CifWriter, NoSuWithoutDegreesOfFreedom) {
       "    1             2   0   0   31.7527\r\n";
   const SampleRun run(problem_of(one));
   ASSERT_EQ(run.solution->table.fit.degrees_of_freedom, 0);
-  const std::string cif = cif::cif_document(run.input);
+  const std::string cif = cif_of(run);
   const std::size_t begin = cif.find("_cell_length_a");
   const std::string cell = cif.substr(begin, cif.find("_cell_measurement") - begin);
   EXPECT_EQ(cell.find('('), std::string::npos) << cell;
@@ -124,20 +126,18 @@ TEST(CifWriter, NoSuWithoutDegreesOfFreedom) {
 
 TEST(CifWriter, SuRuleIsTheCallers) {
   const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")));
-  EXPECT_EQ(item(cif::cif_document(run.input, notation::SuRule::rule_of_9), "_cell_length_a"),
-            "5.6401(1)");
-  EXPECT_EQ(item(cif::cif_document(run.input, notation::SuRule::rule_of_29), "_cell_length_a"),
-            "5.64014(10)");
+  EXPECT_EQ(item(cif_of(run, notation::SuRule::rule_of_9), "_cell_length_a"), "5.6401(1)");
+  EXPECT_EQ(item(cif_of(run, notation::SuRule::rule_of_29), "_cell_length_a"), "5.64014(10)");
 }
 
 TEST(CifWriter, WavelengthAndItsSu) {
-  const std::string with_esd = cif::cif_document(
-      SampleRun(problem_of(test_file("golden/monoclinic_a_wavelength_esd/MONOA.KVI"))).input);
+  const std::string with_esd =
+      cif_of(SampleRun(problem_of(test_file("golden/monoclinic_a_wavelength_esd/MONOA.KVI"))));
   EXPECT_EQ(item(with_esd, "_diffrn_radiation_wavelength"), "1.54056(10)");
 
   // Cards with their own wavelength: a loop of ids, and each peak naming its own.
-  const std::string own = cif::cif_document(
-      SampleRun(problem_of(test_file("golden/cubic_own_wavelengths/CUBIC.KVI"))).input);
+  const std::string own =
+      cif_of(SampleRun(problem_of(test_file("golden/cubic_own_wavelengths/CUBIC.KVI"))));
   EXPECT_EQ(item(own, "_diffrn_radiation_wavelength"), "<none>");
   EXPECT_NE(own.find("loop_\n_diffrn_radiation_wavelength_id\n_diffrn_radiation_wavelength\n"
                      " 1  1.54056\n 2  1.54439\n"),
@@ -150,8 +150,7 @@ TEST(CifWriter, WavelengthAndItsSu) {
 }
 
 TEST(CifWriter, ReflectionLoops) {
-  const std::string cif =
-      cif::cif_document(SampleRun(problem_of(test_file("../examples/CUBIC.KVI"))).input);
+  const std::string cif = cif_of(SampleRun(problem_of(test_file("../examples/CUBIC.KVI"))));
   EXPECT_NE(cif.find("loop_\n_pd_peak_id\n_pd_peak_2theta_centroid\n_pd_peak_d_spacing\n"
                      "  1   27.41(10)  3.2564483\n"),
             std::string::npos)
@@ -188,8 +187,7 @@ TEST(CifWriter, TitleInATextField) {
        "A☺B♪;C⌂D\tE", true},
   };
   for (const auto& c : cases) {
-    const std::string cif =
-        cif::cif_document(SampleRun(problem_of(with_title(monoclinic, c.title))).input);
+    const std::string cif = cif_of(SampleRun(problem_of(with_title(monoclinic, c.title))));
     EXPECT_NE(cif.find("\n_pd_spec_description\n;\n" + c.field + "\n;\n"), std::string::npos)
         << c.title << "\n"
         << cif.substr(0, 300);
@@ -199,19 +197,19 @@ TEST(CifWriter, TitleInATextField) {
 
 TEST(CifWriter, Header) {
   const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")), "runs/NaCl 2");
-  EXPECT_TRUE(cif::cif_document(run.input).starts_with(
+  EXPECT_TRUE(cif_of(run).starts_with(
       "#\\#CIF_1.1\n# written by latfit 1.1.0 from TEST.KVI\ndata_NaCl_2\n\n"
       "_computing_cell_refinement      'latfit 1.1.0'\n"))
-      << cif::cif_document(run.input);
+      << cif_of(run);
 }
 
 TEST(MayWriteCif, OnlyANormalEndWithFiniteFigures) {
   const SampleRun normal(problem_of(test_file("../examples/CUBIC.KVI")));
-  EXPECT_TRUE(cif::may_write_cif(normal.input).allowed);
-  EXPECT_EQ(cif::may_write_cif(normal.input).reason, "");
+  EXPECT_TRUE(verdict_of(normal).allowed);
+  EXPECT_EQ(verdict_of(normal).reason, "");
 
   const SampleRun stopped(problem_of(test_file("golden/abort_too_few_reflections/FEW.KVI")));
-  const cif::CifVerdict no = cif::may_write_cif(stopped.input);
+  const cif::CifVerdict no = verdict_of(stopped);
   EXPECT_FALSE(no.allowed);
   EXPECT_EQ(no.reason,
             "the run stopped: " + std::string(lattice::describe(stopped.solution->stop)));
@@ -220,14 +218,13 @@ TEST(MayWriteCif, OnlyANormalEndWithFiniteFigures) {
   const std::string monoclinic = test_file("golden/monoclinic_c_zero/MONOC.KVI");
   const SampleRun origin(problem_of(monoclinic + "   99             0   0   0   20.0000\r\n"));
   ASSERT_EQ(origin.solution->stop, lattice::Stop::none);
-  EXPECT_EQ(cif::may_write_cif(origin.input).reason,
-            "figures that are not finite: _refln_d_spacing");
+  EXPECT_EQ(verdict_of(origin).reason, "figures that are not finite: _refln_d_spacing");
 
   lattice::Problem nan_angle = problem_of(monoclinic);
   nan_angle.reflection_storage[2].two_theta_obs = std::nanf("");
   const SampleRun nan_run(nan_angle);
   ASSERT_EQ(nan_run.solution->stop, lattice::Stop::none);
-  const cif::CifVerdict nan_verdict = cif::may_write_cif(nan_run.input);
+  const cif::CifVerdict nan_verdict = verdict_of(nan_run);
   EXPECT_FALSE(nan_verdict.allowed);
   EXPECT_TRUE(nan_verdict.reason.starts_with("figures that are not finite: _cell_length_a "))
       << nan_verdict.reason;

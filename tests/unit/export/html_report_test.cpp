@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "analysis/analyse.hpp"
 #include "solved_problem.hpp"
 
 namespace latfit {
@@ -19,7 +20,7 @@ std::string page_of(const SolvedProblem& s, std::string_view input = "CUBIC.KVI"
   context.input_name = input;
   context.date = "2026-01-01";
   context.version = "1.1.0";
-  return html::html_report(s.problem, s.solution, html::analyse_for_page(s.problem, s.solution),
+  return html::html_report(s.problem, s.solution, analysis::analyse(s.problem, s.solution),
                            context);
 }
 
@@ -46,7 +47,8 @@ std::string with_title(std::string cards, const std::string& title) {
 
 int flagged(const SolvedProblem& s) {
   int n = 0;
-  for (const auto& d : analysis::diagnose(s.problem, s.solution).reflections)
+  const analysis::Analysis a = analysis::analyse(s.problem, s.solution);
+  for (const auto& d : a.diagnostics->reflections)
     n += d.large_residual || d.high_leverage || d.fixes_parameter ? 1 : 0;
   return n;
 }

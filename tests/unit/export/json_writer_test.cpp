@@ -11,16 +11,19 @@
 namespace latfit {
 namespace {
 
+using testing::cif_of;
+using testing::json_of;
 using testing::problem_of;
 using testing::SampleRun;
 using testing::test_file;
+using testing::verdict_of;
 using testing::with_title;
 using Json = nlohmann::ordered_json;  // keeps the order of the members
 using Pointer = Json::json_pointer;
 
 TEST(JsonWriter, FloatsAsTheRunHoldsThem) {
   const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")));
-  const std::string text = json::json_document(run.input);
+  const std::string text = json_of(run);
   EXPECT_NE(text.find("\"wavelength\": 1.54056,"), std::string::npos);
   // A blank e.s.d. is 0.1f, written as 0.1.
   EXPECT_NE(text.find("\"two_theta_obs\": 27.4134, \"sigma_two_theta\": 0.1,"), std::string::npos);
@@ -41,7 +44,7 @@ TEST(JsonWriter, FloatsAsTheRunHoldsThem) {
 
 TEST(JsonWriter, StoppedRunSaysWhy) {
   const SampleRun run(problem_of(test_file("golden/abort_too_few_reflections/FEW.KVI")));
-  const Json doc = Json::parse(json::json_document(run.input));
+  const Json doc = Json::parse(json_of(run));
   EXPECT_EQ(doc["status"], 1);
   EXPECT_EQ(doc["stop"]["reason"], "too_few_observations");
   EXPECT_EQ(doc["stop"]["message"],
@@ -53,7 +56,7 @@ TEST(JsonWriter, StoppedRunSaysWhy) {
   EXPECT_EQ(doc["cif"]["may_be_written"], false);
 
   const SampleRun invalid(problem_of(test_file("golden/abort_invalid_symmetry/BADSYM.KVI")));
-  const Json bad = Json::parse(json::json_document(invalid.input));
+  const Json bad = Json::parse(json_of(invalid));
   EXPECT_EQ(bad["stop"]["reason"], "invalid_crystal_system");
   EXPECT_TRUE(bad["settings"]["crystal_system"].is_null());
   EXPECT_TRUE(bad["correction"].is_null());
@@ -63,7 +66,7 @@ TEST(JsonWriter, NotFiniteFiguresAreNullAndNoted) {
   lattice::Problem problem = problem_of(test_file("golden/monoclinic_c_zero/MONOC.KVI"));
   problem.reflection_storage[2].two_theta_obs = std::nanf("");
   const SampleRun run(problem);
-  const Json doc = Json::parse(json::json_document(run.input));
+  const Json doc = Json::parse(json_of(run));
   EXPECT_EQ(doc["status"], 0);
   EXPECT_TRUE(doc["fit"]["error_of_fit"].is_null());
   EXPECT_TRUE(doc["direct_cell"]["a"]["value"].is_null());
@@ -98,8 +101,7 @@ TEST(JsonWriter, TitleAsUtf8OrCodePage437) {
        "utf-8"},  // controls escaped, kept
   };
   for (const auto& c : cases) {
-    const Json doc = Json::parse(
-        json::json_document(SampleRun(problem_of(with_title(monoclinic, c.bytes))).input));
+    const Json doc = Json::parse(json_of(SampleRun(problem_of(with_title(monoclinic, c.bytes)))));
     EXPECT_EQ(doc["title"], c.title);
     EXPECT_EQ(doc["title_encoding"], c.encoding);
   }
@@ -107,7 +109,7 @@ TEST(JsonWriter, TitleAsUtf8OrCodePage437) {
 
 TEST(JsonWriter, OwnWavelengthsLeaveTheTermOut) {
   const SampleRun run(problem_of(test_file("golden/cubic_own_wavelengths/CUBIC.KVI")));
-  const Json doc = Json::parse(json::json_document(run.input));
+  const Json doc = Json::parse(json_of(run));
   EXPECT_EQ(doc["wavelengths"].size(), 2u);
   EXPECT_EQ(doc["wavelengths"][1]["wavelength"].get<float>(), 1.54439f);
   EXPECT_EQ(doc["reflections"][1]["wavelength_id"], 2);
@@ -119,7 +121,7 @@ TEST(JsonWriter, CheckedFunctionNotes) {
   // g11 refines to exactly 0: the reciprocal cell's square roots and arc cosines of NaN.
   const SampleRun run(problem_of(test_file("golden/abort_singular_tensor/ZEROG.KVI")));
   ASSERT_EQ(run.solution->notes.size(), 6u);
-  const Json doc = Json::parse(json::json_document(run.input));
+  const Json doc = Json::parse(json_of(run));
   const Json& notes = doc["notes"];
   ASSERT_EQ(notes.size(), 7u);  // and the not_finite note
   EXPECT_EQ(notes[0].dump(),
@@ -132,52 +134,46 @@ TEST(JsonWriter, CheckedFunctionNotes) {
   EXPECT_NE(std::find(fields.begin(), fields.end(), "/notes/0/argument"), fields.end());
 }
 
-TEST(JsonWriter, CallersMembers) {
-  const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")));
-  const auto warnings = nlohmann::ordered_json::array({"the zero is large"});
-  const nlohmann::ordered_json merit = {{"M20", 0.1}, {"F30", 12}};
-  const std::string text = json::json_document(run.input, {&warnings, nullptr, &merit});
-  EXPECT_NE(text.find("\"warnings\": [\"the zero is large\"],\n  \"diagnostics\": null,\n"
-                      "  \"figures_of_merit\": {\n    \"M20\": 0.1,\n    \"F30\": 12\n  },\n"),
-            std::string::npos)
-      << text;
+// The reading's warnings, and the diagnostics and figures of merit of a finished run: null for
+// a run that stopped, though the page shows what it reached.
+TEST(JsonWriter, WarningsAndAFinishedRunsAnalysis) {
+  const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")), "TEST", {});
+  lattice::DataWarning warning;
+  warning.kind = lattice::DataWarningKind::repeated_reflection;
+  warning.line = 7;
+  warning.other_line = 5;
+  const Json doc = Json::parse(json_of(run, std::span(&warning, 1)));
+  ASSERT_EQ(doc["warnings"].size(), 1u);
+  EXPECT_EQ(doc["warnings"][0]["line"], 7);
+  EXPECT_EQ(doc["diagnostics"]["reflections"].size(), 12u);
+  EXPECT_EQ(doc["figures_of_merit"]["de_wolff"]["N"], 12);
+
+  const SampleRun stopped(problem_of(test_file("golden/abort_singular_tensor/ZEROG.KVI")), "TEST",
+                          {});
+  ASSERT_TRUE(stopped.analysis.diagnostics.has_value());
+  const Json none = Json::parse(json_of(stopped));
+  EXPECT_TRUE(none["warnings"].empty());
+  EXPECT_TRUE(none["diagnostics"].is_null());
+  EXPECT_TRUE(none["figures_of_merit"].is_null());
 }
 
 // Handed on in pieces, the document is the same text; a long one in several.
 TEST(JsonWriter, PiecesMakeTheSameDocument) {
-  const SampleRun run(problem_of(test_file("../bench/data/TRICLINIC.KVI")));
-  const auto diagnostics = analysis::diagnose(*run.problem, *run.solution);
-  json::JsonExtras extras;
-  extras.diagnostic_values = &diagnostics;
+  const SampleRun run(problem_of(test_file("../bench/data/TRICLINIC.KVI")), "TEST", {});
   std::string pieces;
   int count = 0;
-  json::write_json_document(run.input, extras, [&](std::string_view piece) {
-    pieces += piece;
-    ++count;
-  });
-  EXPECT_EQ(pieces, json::json_document(run.input, extras));
+  json::write_json_document(run.names(), *run.problem, *run.solution, run.analysis, {},
+                            [&](std::string_view piece) {
+                              pieces += piece;
+                              ++count;
+                            });
+  EXPECT_EQ(pieces, json_of(run));
   EXPECT_GT(count, 4);
 }
 
-// The diagnostics written straight and as library values give the same bytes: the command
-// line takes the first way, the Python module the second, and their files must agree.
-TEST(JsonWriter, DiagnosticsStraightAsFromLibraryValues) {
-  for (const char* file : {"../examples/CUBIC.KVI", "golden/hexagonal_zero/HEXA.KVI",
-                           "golden/triclinic_q_correction/TRICLINIC.KVI",
-                           "golden/abort_too_few_reflections/FEW.KVI"}) {
-    SCOPED_TRACE(file);
-    const SampleRun run(problem_of(test_file(file)));
-    const auto diagnostics = analysis::diagnose(*run.problem, *run.solution);
-    const auto figures = analysis::figures_of_merit(*run.problem, *run.solution, diagnostics);
-    const Json library_diagnostics = json::diagnostics_json(diagnostics);
-    const Json library_figures = json::figures_of_merit_json(figures);
-    json::JsonExtras straight;
-    straight.diagnostic_values = &diagnostics;
-    straight.figures_of_merit_values = &figures;
-    EXPECT_EQ(json::json_document(run.input, straight),
-              json::json_document(run.input, {nullptr, &library_diagnostics, &library_figures}));
-  }
-  // Nothing defined: NaN leverages, no figures of merit.
+// Figures that are not defined are null: NaN leverages, no figures of merit.
+TEST(JsonWriter, UndefinedDiagnosticsAreNull) {
+  SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")));
   analysis::Diagnostics undefined;
   undefined.status = analysis::DiagnosticsStatus::singular_design;
   undefined.error_of_fit = std::nan("");
@@ -185,15 +181,14 @@ TEST(JsonWriter, DiagnosticsStraightAsFromLibraryValues) {
   undefined.reflections[0].leverage = std::nan("");
   undefined.reflections[1].fixes_parameter = true;
   undefined.reflections[1].high_leverage = true;
-  const analysis::FiguresOfMerit none;
-  const SampleRun run(problem_of(test_file("../examples/CUBIC.KVI")));
-  json::JsonExtras straight;
-  straight.diagnostic_values = &undefined;
-  straight.figures_of_merit_values = &none;
-  const Json library_diagnostics = json::diagnostics_json(undefined);
-  const Json library_figures = json::figures_of_merit_json(none);
-  EXPECT_EQ(json::json_document(run.input, straight),
-            json::json_document(run.input, {nullptr, &library_diagnostics, &library_figures}));
+  run.analysis.diagnostics = undefined;
+  run.analysis.figures_of_merit = analysis::FiguresOfMerit{};
+  const Json doc = Json::parse(json_of(run));
+  EXPECT_TRUE(doc["diagnostics"]["error_of_fit"].is_null());
+  EXPECT_TRUE(doc["diagnostics"]["reflections"][0]["leverage"].is_null());
+  EXPECT_EQ(doc["diagnostics"]["reflections"][1]["flags"],
+            Json::array({"leverage", "fixes a parameter"}));
+  EXPECT_TRUE(doc["figures_of_merit"]["de_wolff"].is_null());
 }
 
 }  // namespace

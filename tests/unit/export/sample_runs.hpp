@@ -6,10 +6,11 @@
 #include <string>
 
 #include "../support/test_files.hpp"
-#include "analysis/solution_analysis.hpp"
+#include "analysis/analyse.hpp"
+#include "cif/cif_writer.hpp"
+#include "json/json_writer.hpp"
 #include "lattice/data_file.hpp"
 #include "lattice/solve.hpp"
-#include "notation/export_input.hpp"
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
 
@@ -28,21 +29,43 @@ inline std::string with_title(const std::string& kvi, const std::string& title) 
   return title + kvi.substr(kvi.find("\r\n"));
 }
 
-// A run held together: the input refers to the members, so it is not copied or moved.
+// Without the diagnostics and the figures of merit.
+inline analysis::AnalysisRequest cell_only() {
+  analysis::AnalysisRequest request;
+  request.diagnostics = false;
+  return request;
+}
+
+// A run held together, analysed as a run without the diagnostics is (`request` asks for more).
 struct SampleRun {
-  explicit SampleRun(const lattice::Problem& p, std::string run_name = "TEST")
+  explicit SampleRun(const lattice::Problem& p, std::string run_name = "TEST",
+                     analysis::AnalysisRequest request = cell_only())
       : name(std::move(run_name)),
         problem(std::make_unique<lattice::Problem>(p)),
         solution(std::make_unique<lattice::Solution>(lattice::solve(*problem))),
-        uncertainty(analysis::cell_uncertainty(*problem, *solution)),
-        input{name, "TEST.KVI", *problem, *solution, uncertainty} {}
+        analysis(analysis::analyse(*problem, *solution, request)) {}
   SampleRun(const SampleRun&) = delete;
+
+  notation::DocumentNames names() const { return {name, "TEST.KVI"}; }
 
   std::string name;
   std::unique_ptr<lattice::Problem> problem;
   std::unique_ptr<lattice::Solution> solution;
-  analysis::CellUncertainty uncertainty;
-  notation::ExportInput input;
+  analysis::Analysis analysis;
 };
+
+inline std::string cif_of(const SampleRun& run,
+                          notation::SuRule rule = notation::SuRule::rule_of_19) {
+  return cif::cif_document(run.names(), *run.problem, *run.solution, run.analysis, rule);
+}
+
+inline cif::CifVerdict verdict_of(const SampleRun& run) {
+  return cif::may_write_cif(*run.problem, *run.solution, run.analysis);
+}
+
+inline std::string json_of(const SampleRun& run,
+                           std::span<const lattice::DataWarning> warnings = {}) {
+  return json::json_document(run.names(), *run.problem, *run.solution, run.analysis, warnings);
+}
 
 }  // namespace latfit::testing

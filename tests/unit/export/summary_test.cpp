@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/solution_analysis.hpp"
+#include "analysis/analyse.hpp"
 #include "lattice/data_file.hpp"
 #include "records/byte_source.hpp"
 #include "records/line_reader.hpp"
@@ -21,8 +21,13 @@ namespace {
 struct Solved {
   lattice::Problem problem;
   lattice::Solution solution;
-  analysis::CellUncertainty cell;
-  summary::SolvedProblem view() const { return {problem, solution, cell}; }
+  analysis::Analysis analysis;
+  std::string line(std::string_view path) const {
+    return summary::summary_line(path, problem, solution, analysis);
+  }
+  std::string row(std::string_view path) const {
+    return summary::tsv_row(path, problem, solution, analysis);
+  }
 };
 
 Solved solved_from_text(const std::string& text) {
@@ -30,8 +35,9 @@ Solved solved_from_text(const std::string& text) {
   records::LineReader lines("T.KVI", source);
   Solved s{lattice::read_data_file(lines).problem, {}, {}};
   s.solution = lattice::solve(s.problem);
-  if (s.solution.stop == lattice::Stop::none)
-    s.cell = analysis::propagate_cell_uncertainty(analysis::refined_tensor(s.problem, s.solution));
+  analysis::AnalysisRequest request;
+  request.diagnostics = false;
+  s.analysis = analysis::analyse(s.problem, s.solution, request);
   return s;
 }
 
@@ -87,8 +93,8 @@ TEST(Summary, LinesOfSolvedAndStoppedProblems) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const Solved s = solved(c.file);
-    EXPECT_EQ(summary::summary_line("P", s.view()), c.want);
-    EXPECT_EQ(fields(summary::tsv_row("P", s.view())).size(), columns);
+    EXPECT_EQ(s.line("P"), c.want);
+    EXPECT_EQ(fields(s.row("P")).size(), columns);
   }
 }
 
@@ -102,8 +108,7 @@ TEST(Summary, TsvColumnsHoldEachValueAndItsSuApart) {
     return std::string();
   };
 
-  const auto cubic =
-      fields(summary::tsv_row("examples/CUBIC.KVI", solved("../examples/CUBIC.KVI").view()));
+  const auto cubic = fields(solved("../examples/CUBIC.KVI").row("examples/CUBIC.KVI"));
   const std::pair<const char*, const char*> want[] = {{"name", "examples/CUBIC.KVI"},
                                                       {"status", "0"},
                                                       {"system", "cubic"},
@@ -125,8 +130,7 @@ TEST(Summary, TsvColumnsHoldEachValueAndItsSuApart) {
   for (const auto& [name, value] : want) EXPECT_EQ(column(cubic, name), value) << name;
 
   // An s.u. of units: the value is an integer and so is the s.u.
-  const auto triclinic =
-      fields(summary::tsv_row("T", solved("golden/triclinic_q_correction/TRICLINIC.KVI").view()));
+  const auto triclinic = fields(solved("golden/triclinic_q_correction/TRICLINIC.KVI").row("T"));
   EXPECT_EQ(column(triclinic, "V"), "356");
   EXPECT_EQ(column(triclinic, "σV"), "2");
   EXPECT_EQ(column(triclinic, "qcorr"), "0.0005");
@@ -146,17 +150,16 @@ TEST(Summary, NoDegreesOfFreedomGiveTheFiguresWithoutSus) {
       "T\r\n    3    9   1.54056\r\n                  1   1   1   27.4134\r\n"
       "                  2   0   0   31.7527\r\n");
   ASSERT_EQ(s.solution.stop, lattice::Stop::none);
-  EXPECT_EQ(summary::summary_line("P", s.view()),
-            "P  cubic  2 refl  a=5.63711 Å  V=179.130 Å³  zero=0.0326°  fit 0.0005");
+  EXPECT_EQ(s.line("P"), "P  cubic  2 refl  a=5.63711 Å  V=179.130 Å³  zero=0.0326°  fit 0.0005");
 }
 
 TEST(Summary, AZeroSetOnTheControlCardIsShownAsGiven) {
   const Solved s = solved_from_text(
       "T\r\n    0    9   1.54056   0.00000   0.05000\r\n                  1   1   1   27.4134\r\n"
       "                  2   0   0   31.7527\r\n                  2   2   0   45.4951\r\n");
-  const std::string line = summary::summary_line("P", s.view());
+  const std::string line = s.line("P");
   EXPECT_NE(line.find("  zero=0.05°  fit "), std::string::npos) << line;
-  EXPECT_EQ(fields(summary::tsv_row("P", s.view()))[18], "0.05");
+  EXPECT_EQ(fields(s.row("P"))[18], "0.05");
 }
 
 TEST(Summary, PathsAreShownPrintable) {

@@ -4,9 +4,9 @@
 
 #include <array>
 
-namespace latfit::analysis {
+namespace latfit::lattice {
 
 // g* = g11 g22 g33 g12 g13 g23 (Å⁻²), the indices as read.
 double d_spacing(const std::array<float, 6>& reciprocal_tensor, const std::array<float, 3>& hkl);
 
-}  // namespace latfit::analysis
+}  // namespace latfit::lattice

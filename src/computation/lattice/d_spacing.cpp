@@ -1,9 +1,9 @@
-#include "analysis/d_spacing.hpp"
+#include "lattice/d_spacing.hpp"
 
 #include <cmath>  // for sqrt
 #include <cstddef>
 
-namespace latfit::analysis {
+namespace latfit::lattice {
 
 double d_spacing(const std::array<float, 6>& reciprocal_tensor, const std::array<float, 3>& hkl) {
   std::array<double, 6> g{};
@@ -15,4 +15,4 @@ double d_spacing(const std::array<float, 6>& reciprocal_tensor, const std::array
   return 1.0 / std::sqrt(q);
 }
 
-}  // namespace latfit::analysis
+}  // namespace latfit::lattice
