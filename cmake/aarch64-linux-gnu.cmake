@@ -10,12 +10,16 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # concern; its note on each such function would only bury the build's real messages.
 set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 
-# Debian's cross compiler searches /usr/include last, after its own headers, so arch-independent
-# header-only packages (nlohmann-json3-dev) serve as they are; their CMake files are found on
-# the host's prefix. Libraries come from the cross toolchain's own tree or from Debian's arm64
-# multiarch packages in /usr/lib/aarch64-linux-gnu, which CMake searches by the library
-# architecture it reads off the compiler.
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+# No find root path: Debian's cross compiler searches /usr/include last, after its own headers,
+# so arch-independent header-only packages (nlohmann-json3-dev) serve as they are, with their
+# CMake files on the host's prefix; libraries come from the cross toolchain's own tree or from
+# Debian's arm64 multiarch packages in /usr/lib/aarch64-linux-gnu, which CMake searches by the
+# library architecture it reads off the compiler.
 
 find_program(LATFIT_QEMU_AARCH64 qemu-aarch64-static REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${LATFIT_QEMU_AARCH64})
+# Static executables need no aarch64 loader or libraries at run time, so the emulator needs no
+# QEMU_LD_PREFIX, which every process between ctest and the program (the test, the shells and
+# tmux panes it starts, the environments it changes) would have to pass on. The program ships
+# static in the release build too.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
