@@ -30,6 +30,10 @@ if [ "$set_name" = all ]; then
   # The HTML report's browser check: headless Chromium and the fonts its pages name.
   need_package chromium
   need_package fonts-dejavu-core
+  # The aarch64 cross-build (its C compiler comes along) and the user-mode emulator its tests
+  # run under; GoogleTest builds there from libgtest-dev's sources.
+  need_command aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+  need_command qemu-aarch64-static qemu-user-static
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then

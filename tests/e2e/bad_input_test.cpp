@@ -232,8 +232,9 @@ TEST(BadInput, AMillionReflectionCardsRunInBoundedMemoryAndTime) {
   EXPECT_NE(full.find(" ONLY THE FIRST 200 REFLECTIONS ARE USED."), std::string::npos);
   EXPECT_NE(full.find("\r\n **** REFLECTIONS READ\r\n"), std::string::npos);
   EXPECT_TRUE(ends_with(full, kNormalEnd));
-#if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer's shadow memory and checks: only a sanity bound here.
+#if defined(__SANITIZE_ADDRESS__) || defined(LATFIT_E2E_EMULATED)
+  // The sanitizer's shadow memory and checks, or the emulator's translator (some 12 MiB) and
+  // its tenfold time: only a sanity bound here.
   EXPECT_LT(peak_mib, 512.0);
   EXPECT_LT(seconds.count(), 60.0);
 #else

@@ -5,6 +5,8 @@
 
 namespace latfit::numeric {
 
+#if defined(__x86_64__)
+
 namespace {
 
 // The same operations in the same order on two doubles at a time (SSE2, every x86-64) or on
@@ -59,5 +61,15 @@ void sin_rounded(std::span<const float> x, std::span<float> y) {
   else
     sine_detail::sin_rounded_two_lanes(x, y);
 }
+
+#else
+
+// Elsewhere the library decides every element: the lanes above are written for x86-64's
+// vector units and its run-time check for AVX2.
+void sin_rounded(std::span<const float> x, std::span<float> y) {
+  for (std::size_t i = 0; i < x.size(); ++i) y[i] = sin_rounded(x[i]);
+}
+
+#endif
 
 }  // namespace latfit::numeric
