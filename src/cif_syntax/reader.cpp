@@ -111,8 +111,9 @@ class Parser {
   }
 
   void need_block(const Token& token) {
-    if (document_.blocks.empty())
-      fail(token, "'" + found(token) + "' before the first data_ block");
+    if (!document_.blocks.empty()) return;
+    const bool word = token.kind == TokenKind::name || token.kind == TokenKind::value;
+    fail(token, (word ? token.value.text : found(token)) + " before the first data_ block");
   }
 
   void begin_block(const Token& token) {
@@ -190,7 +191,8 @@ class Parser {
       fail(loop.line, 0,
            "a loop_ of " + std::to_string(loop.names.size()) + " columns (" + columns.substr(1) +
                ") holds " + std::to_string(loop.values.size()) +
-               " values, not a whole number of rows: its last row, from line " +
+               (loop.values.size() == 1 ? " value" : " values") +
+               ", not a whole number of rows: its last row, from line " +
                std::to_string(first.line) + ", has " + std::to_string(left));
     }
   }
