@@ -16,4 +16,11 @@ struct Error {
   std::string text() const;
 };
 
+// A fault found inside a reader, thrown to where the file's name is known and made an Error.
+struct Fault {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::string message;
+};
+
 }  // namespace latfit::cif_syntax

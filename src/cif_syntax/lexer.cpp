@@ -65,7 +65,7 @@ std::string shown_byte(char c) {
 }  // namespace
 
 void Lexer::fail(std::size_t line, std::size_t column, std::string message) const {
-  throw LexFault{line, column, std::move(message)};
+  throw Fault{line, column, std::move(message)};
 }
 
 bool Lexer::at_blank() const {
@@ -95,6 +95,13 @@ std::size_t Lexer::text_character_length() const {
   const std::size_t length = utf8_length(text_.substr(position_));
   if (length == 0) fail_here("a byte " + shown_byte(c) + " that is not part of UTF-8 text");
   return length;
+}
+
+void Lexer::take_text_character(std::string& out) {
+  const std::size_t length = text_character_length();
+  out.append(text_.substr(position_, length));
+  position_ += length;
+  ++column_;
 }
 
 void Lexer::skip_blanks_and_comments() {
@@ -151,10 +158,7 @@ Value Lexer::quoted(char quote) {
       step();
       return value;
     }
-    const std::size_t length = text_character_length();
-    value.text.append(text_.substr(position_, length));
-    position_ += length;
-    ++column_;
+    take_text_character(value.text);
   }
 }
 
@@ -181,10 +185,7 @@ Value Lexer::text_field() {
       value.text += '\n';
       continue;
     }
-    const std::size_t length = text_character_length();
-    value.text.append(text_.substr(position_, length));
-    position_ += length;
-    ++column_;
+    take_text_character(value.text);
   }
 }
 

@@ -1,5 +1,5 @@
 // The tokens of CIF 1.1 text: block and frame headers, loop_, data names and values.
-// Comments and white space are skipped; a fault is thrown as a LexFault.
+// Comments and white space are skipped; a fault is thrown as a Fault.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +7,9 @@
 #include <string_view>
 
 #include "cif_syntax/document.hpp"
+#include "cif_syntax/error.hpp"
 
 namespace latfit::cif_syntax {
-
-struct LexFault {
-  std::size_t line = 0;
-  std::size_t column = 0;
-  std::string message;
-};
 
 enum class TokenKind {
   end,
@@ -50,6 +45,7 @@ class Lexer {
   // A UTF-8 sequence or one allowed ASCII byte where text may hold it (quotes, text fields,
   // comments); a control byte or broken UTF-8 is a fault.
   std::size_t text_character_length() const;
+  void take_text_character(std::string& out);
   [[noreturn]] void fail(std::size_t line, std::size_t column, std::string message) const;
   [[noreturn]] void fail_here(std::string message) const {
     fail(line_, column_, std::move(message));

@@ -81,7 +81,7 @@ class Parser {
   };
 
   [[noreturn]] static void fail(std::size_t line, std::size_t column, std::string message) {
-    throw LexFault{line, column, std::move(message)};
+    throw Fault{line, column, std::move(message)};
   }
   [[noreturn]] static void fail(const Token& token, std::string message) {
     fail(token.value.line, token.value.column, std::move(message));
@@ -221,7 +221,7 @@ Reading read_document(std::string_view bytes, std::string_view file, const Limit
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   try {
     reading.document = Parser(bytes, limits).run();
-  } catch (const LexFault& fault) {
+  } catch (const Fault& fault) {
     reading.error = Error{std::string(file), fault.line, fault.column, fault.message};
   }
   return reading;

@@ -7,7 +7,7 @@
 
 namespace latfit::pdcif {
 
-// Throws a FieldFault for a value that is not what its name holds.
+// Throws a cif_syntax::Fault for a value that is not what its name holds.
 void read_crystal(const cif_syntax::Document& document, const cif_syntax::Block& peaks,
                   PeakList& list);
 

@@ -25,7 +25,7 @@ std::string shortest(double x) {
 }  // namespace
 
 void fail_at(const cif_syntax::Value& value, std::string message) {
-  throw FieldFault{value.line, value.column, std::move(message)};
+  throw cif_syntax::Fault{value.line, value.column, std::move(message)};
 }
 
 std::optional<cif_syntax::Number> number_field(const cif_syntax::Value* value,

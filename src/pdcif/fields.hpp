@@ -1,5 +1,5 @@
 // A value of the file taken as the number, integer or text a data name holds. A value that
-// is none is a FieldFault, which names the field and what it holds.
+// is none is thrown as a cif_syntax::Fault, which names the field and what it holds.
 #pragma once
 
 #include <cstddef>
@@ -8,15 +8,10 @@
 #include <string_view>
 
 #include "cif_syntax/document.hpp"
+#include "cif_syntax/error.hpp"
 #include "cif_syntax/number.hpp"
 
 namespace latfit::pdcif {
-
-struct FieldFault {
-  std::size_t line = 0;
-  std::size_t column = 0;
-  std::string message;
-};
 
 [[noreturn]] void fail_at(const cif_syntax::Value& value, std::string message);
 

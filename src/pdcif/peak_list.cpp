@@ -22,9 +22,10 @@ constexpr std::string_view kMaximum = "_pd_peak_2theta_maximum";
 constexpr std::string_view kDSpacing = "_pd_peak_d_spacing";
 constexpr std::string_view kPeakId = "_pd_peak_id";
 
-struct FileFault {
-  std::string message;
-};
+// A fault of the whole file, with no line.
+cif_syntax::Fault file_fault(std::string message) {
+  return {0, 0, std::move(message)};
+}
 
 std::optional<Table> peak_table(const Block& block) {
   for (const std::string_view key : {kCentroid, kMaximum, kDSpacing, kPeakId})
@@ -35,10 +36,10 @@ std::optional<Table> peak_table(const Block& block) {
 const Block& peak_block(const Document& document, std::string_view name) {
   if (!name.empty()) {
     const Block* block = document.block(name);
-    if (!block) throw FileFault{"no data_" + text::printable(name) + " block"};
+    if (!block) throw file_fault("no data_" + text::printable(name) + " block");
     if (!peak_table(*block))
-      throw FileFault{"data_" + block->code + " holds no peak list (" + std::string(kCentroid) +
-                      " or " + std::string(kDSpacing) + ")"};
+      throw file_fault("data_" + block->code + " holds no peak list (" + std::string(kCentroid) +
+                       " or " + std::string(kDSpacing) + ")");
     return *block;
   }
   const Block* found = nullptr;
@@ -49,10 +50,10 @@ const Block& peak_block(const Document& document, std::string_view name) {
     (codes += " data_") += block.code;
   }
   if (!found)
-    throw FileFault{"no data block holds a peak list (" + std::string(kCentroid) + " or " +
-                    std::string(kDSpacing) + ")"};
+    throw file_fault("no data block holds a peak list (" + std::string(kCentroid) + " or " +
+                     std::string(kDSpacing) + ")");
   if (codes.find(' ', 1) != std::string::npos)
-    throw FileFault{"several data blocks hold peak lists (" + codes.substr(1) + "): name one"};
+    throw file_fault("several data blocks hold peak lists (" + codes.substr(1) + "): name one");
   return *found;
 }
 
@@ -104,7 +105,8 @@ void read_peaks(const Table& table, PeakList& list) {
           bounded_field(table.get(row, list.two_theta_name), list.two_theta_name, 0.0, 180.0, "°");
     peak.d_spacing = bounded_field(table.get(row, kDSpacing), kDSpacing, 0.0, 1e4, " Å");
     if (!peak.two_theta && !peak.d_spacing)
-      throw FieldFault{peak.line, 0, "the peak on this line has neither a 2θ nor a d-spacing"};
+      throw cif_syntax::Fault{peak.line, 0,
+                              "the peak on this line has neither a 2θ nor a d-spacing"};
 
     const Value* wavelength_id = table.get(row, "_pd_peak_wavelength_id");
     peak.wavelength_id = text_field(wavelength_id);
@@ -172,9 +174,7 @@ PeakListReading read_peak_list(const Document& document, std::string_view file,
     read_indices(document, peaks, list);
     read_crystal(document, peaks, list);
     reading.peak_list = std::move(list);
-  } catch (const FileFault& fault) {
-    reading.error = cif_syntax::Error{std::string(file), 0, 0, fault.message};
-  } catch (const FieldFault& fault) {
+  } catch (const cif_syntax::Fault& fault) {
     reading.error = cif_syntax::Error{std::string(file), fault.line, fault.column, fault.message};
   }
   return reading;

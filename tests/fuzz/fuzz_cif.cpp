@@ -51,7 +51,8 @@ void put_frame(std::string& out, const Frame& frame, std::size_t lines) {
     put_value(out, item.value);
   }
   for (const Loop& loop : frame.loops) {
-    check(!loop.names.empty() && !loop.values.empty() && loop.values.size() % loop.names.size() == 0);
+    check(!loop.names.empty() && !loop.values.empty() &&
+          loop.values.size() % loop.names.size() == 0);
     out += "loop_\n";
     for (const std::string& name : loop.names) out += name + '\n';
     for (const Value& value : loop.values) {
@@ -82,7 +83,8 @@ bool same_values(const Frame& a, const Frame& b) {
     if (a.items[k].name != b.items[k].name || a.items[k].value.text != b.items[k].value.text)
       return false;
   for (std::size_t k = 0; k < a.loops.size(); ++k) {
-    if (a.loops[k].names != b.loops[k].names || a.loops[k].values.size() != b.loops[k].values.size())
+    if (a.loops[k].names != b.loops[k].names ||
+        a.loops[k].values.size() != b.loops[k].values.size())
       return false;
     for (std::size_t j = 0; j < a.loops[k].values.size(); ++j)
       if (a.loops[k].values[j].text != b.loops[k].values[j].text) return false;

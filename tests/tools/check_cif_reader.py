@@ -11,12 +11,19 @@ both accept, they hold the same blocks, save frames, items and loops, with the s
 as text and the same kind of quoting. Line numbers of errors are not compared (the readers
 place some faults differently); our error must name a line.
 
+The numbers are checked without gemmi: every value's text that is a CIF number by the
+pattern below is one our reader reads, to the same double as Python's correctly rounded
+float() of its digits, and its s.u. is the parenthesised digits times the unit of the
+mantissa's last digit (1.2e-3(4): 4e-4); no other text reads as a number.
+
 Where gemmi and CIF 1.1 part, the difference is one of the named exceptions below, and the
 script reports which fired.
 """
 import argparse
 import json
+import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -54,6 +61,51 @@ VERDICT_EXCEPTIONS = {
     "loop_without_values": ("a loop_ with no values", "CIF 1.1 requires a loop's values; gemmi "
                             "takes a loop without them unless a data name follows"),
 }
+
+
+NUMBER = re.compile(r"^[+-]?(\d+\.?(\d*)|\.(\d+))([eE]([+-]?\d+))?(\((\d+)\))?$")
+
+
+def number_of(text):
+    """(value, su or None) of a CIF number from its digits, or None."""
+    m = NUMBER.match(text)
+    if not m:
+        return None
+    mantissa = text[:m.end(4) if m.group(4) else m.end(1)]
+    decimals = len(m.group(2) or m.group(3) or "")
+    exponent = int(m.group(5)) if m.group(5) else 0
+    try:
+        value = float(mantissa)
+        su = float(f"{m.group(7)}e{exponent - decimals}") if m.group(7) else None
+    except OverflowError:
+        return None
+    if math.isinf(value) or (su is not None and math.isinf(su)):
+        return None
+    # float() takes an underflow to 0, which the reader refuses as out of range
+    digits = m.group(1)
+    if (value == 0 and digits.strip("0.")) or (su == 0 and m.group(7).strip("0")):
+        return None
+    return value, su
+
+
+def check_numbers(path, mine):
+    """Our numbers against number_of for every value's text."""
+    read = {text: (value, su) for text, value, su in mine["numbers"]}
+    texts = set()
+    for block in mine["blocks"]:
+        for frame in [block] + block["frames"]:
+            texts.update(item[1] for item in frame["items"])
+            for loop in frame["loops"]:
+                texts.update(v[0] for v in loop["values"])
+    failures = []
+    for text in sorted(texts):
+        expected = number_of(text)
+        got = read.get(text)
+        if expected is None and got is None:
+            continue
+        if expected is None or got is None or expected[0] != got[0] or expected[1] != got[1]:
+            failures.append(f"{path}: the number {text!r}: ours {got}, expected {expected}")
+    return failures, len(read)
 
 
 def ours(dump, path):
@@ -111,6 +163,11 @@ def compare(path, dump, work, fired):
     with open(path, "rb") as f:
         raw = f.read()
     mine = ours(dump, path)
+    failures = []
+    if mine["accepted"]:
+        failures, count = check_numbers(path, mine)
+        fired["numbers compared"] = fired.get("numbers compared", 0) + count
+        del mine["numbers"]
     for name, (applies, change) in INPUT_EXCEPTIONS.items():
         if applies(raw):
             raw = change(raw)
@@ -118,16 +175,16 @@ def compare(path, dump, work, fired):
     accepted, model = theirs(raw, work)
     if mine["accepted"] and accepted:
         if mine["blocks"] != model:
-            return [f"{path}: the readers differ\n  ours:  {json.dumps(mine['blocks'])[:2000]}"
-                    f"\n  gemmi: {json.dumps(model)[:2000]}"]
-        return []
+            failures.append(f"{path}: the readers differ\n  ours:  {json.dumps(mine['blocks'])[:2000]}"
+                            f"\n  gemmi: {json.dumps(model)[:2000]}")
+        return failures
     if not mine["accepted"] and not accepted:
         error = mine["error"]
         if error["line"] < 1:
             return [f"{path}: our error names no line: {error['message']}"]
         return []
     if mine["accepted"]:
-        return [f"{path}: we accept it, gemmi refuses it: {model}"]
+        return failures + [f"{path}: we accept it, gemmi refuses it: {model}"]
     message = mine["error"]["message"]
     for name, (words, _why) in VERDICT_EXCEPTIONS.items():
         if words in message:
@@ -191,8 +248,10 @@ def main():
     with tempfile.TemporaryDirectory(dir=args.work) as scratch:
         for path in files:
             failures += compare(path, args.dump, scratch, fired)
+    numbers = fired.pop("numbers compared", 0)
     for name, paths in sorted(fired.items()):
         print(f"exception {name}: {len(paths)} file(s), e.g. {os.path.basename(paths[0])}")
+    print(f"{numbers} distinct numbers compared with Python's reading of their digits")
     print(f"{len(files)} CIFs compared, {len(failures)} failures")
     for failure in failures:
         print(failure)

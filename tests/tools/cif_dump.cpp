@@ -5,14 +5,17 @@
 //
 // {"accepted": true, "blocks": [{"code", "items": [[name, text, kind]...],
 //   "loops": [{"names": [...], "values": [[text, kind]...]}], "frames": [...]}]}
+// and "numbers": [[text, value, su or null]...], each value's text that parse_number reads,
 // or {"accepted": false, "error": {"line", "column", "message"}}. Exit status 0 either way,
 // 2 when the file cannot be read.
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "cif_syntax/number.hpp"
 #include "cif_syntax/reader.hpp"
 
 using namespace latfit::cif_syntax;
@@ -36,6 +39,16 @@ const char* kind_name(ValueKind kind) {
       return "inapplicable";
   }
   return "?";
+}
+
+// Every value's text that reads as a number, once.
+void add_numbers(const Frame& frame, std::map<std::string, Number>& numbers) {
+  const auto add = [&numbers](const Value& v) {
+    if (const auto n = parse_number(v.text)) numbers.emplace(v.text, *n);
+  };
+  for (const Item& item : frame.items) add(item.value);
+  for (const Loop& loop : frame.loops)
+    for (const Value& v : loop.values) add(v);
 }
 
 ordered_json frame_json(const Frame& frame) {
@@ -74,12 +87,20 @@ int main(int argc, char** argv) {
                     {"message", reading.error->message}};
   } else {
     out["blocks"] = ordered_json::array();
+    std::map<std::string, Number> numbers;
     for (const Block& block : reading.document->blocks) {
       ordered_json b = frame_json(block);
+      add_numbers(block, numbers);
       b["frames"] = ordered_json::array();
-      for (const Frame& frame : block.save_frames) b["frames"].push_back(frame_json(frame));
+      for (const Frame& frame : block.save_frames) {
+        b["frames"].push_back(frame_json(frame));
+        add_numbers(frame, numbers);
+      }
       out["blocks"].push_back(b);
     }
+    out["numbers"] = ordered_json::array();
+    for (const auto& [text, n] : numbers)
+      out["numbers"].push_back({text, n.value, n.su ? ordered_json(*n.su) : ordered_json()});
   }
   std::cout << out.dump(-1, ' ', false, ordered_json::error_handler_t::strict) << '\n';
   return 0;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../support/cif_errors.hpp"
 #include "../support/test_files.hpp"
 
 namespace latfit::cif_syntax {
@@ -115,11 +116,7 @@ TEST(CifReader, Utf8IsTakenInQuotesTextFieldsAndComments) {
 }
 
 TEST(CifReader, EachFaultNamesItsLineColumnAndWhatWasFound) {
-  const struct {
-    const char* file;
-    std::size_t line, column;
-    const char* words;
-  } cases[] = {
+  const fixtures::ExpectedCifError cases[] = {
       {"unterminated_quote.cif", 3, 8, "unterminated quoted value"},
       {"quote_closed_only_before_blank.cif", 2, 4, "unterminated quoted value"},
       // A quote before '#' does not close: the comment needs a blank before it.
@@ -163,13 +160,9 @@ TEST(CifReader, EachFaultNamesItsLineColumnAndWhatWasFound) {
       {"lone_underscore_name.cif", 2, 1, "a data name needs a character after its '_'"},
   };
   for (const auto& c : cases) {
-    const Reading reading = read_document(fixture(c.file), c.file);
-    ASSERT_TRUE(reading.error) << c.file;
+    const auto reading = read_document(fixture(c.file), c.file);
     EXPECT_FALSE(reading.document) << c.file;
-    EXPECT_EQ(reading.error->line, c.line) << c.file << ": " << reading.error->message;
-    EXPECT_EQ(reading.error->column, c.column) << c.file << ": " << reading.error->message;
-    EXPECT_NE(reading.error->message.find(c.words), std::string::npos)
-        << c.file << ": " << reading.error->message;
+    fixtures::expect_cif_error(reading.error, c);
   }
   EXPECT_EQ(read_document(fixture("unterminated_quote.cif"), "dir/u.cif").error->text(),
             "dir/u.cif:3:8: an unterminated quoted value: no closing ' followed by a blank on "

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../support/cif_errors.hpp"
 #include "../support/test_files.hpp"
 
 namespace latfit::pdcif {
@@ -98,11 +99,7 @@ TEST(PeakList, PartsFromTheBlocksThatHoldThem) {
 }
 
 TEST(PeakList, EachFaultNamesItsLineAndField) {
-  const struct {
-    const char* file;
-    std::size_t line, column;
-    const char* words;
-  } cases[] = {
+  const fixtures::ExpectedCifError cases[] = {
       {"no_peaks.cif", 0, 0, "no data block holds a peak list"},
       {"two_peak_blocks.cif", 0, 0,
        "several data blocks hold peak lists (data_a data_b): name one"},
@@ -129,14 +126,9 @@ TEST(PeakList, EachFaultNamesItsLineAndField) {
       {"syntax_error.cif", 2, 0, "not a whole number of rows"},
   };
   for (const auto& c : cases) {
-    const PeakListReading reading = read_fixture(c.file);
-    ASSERT_TRUE(reading.error) << c.file;
+    const auto reading = read_fixture(c.file);
     EXPECT_FALSE(reading.peak_list) << c.file;
-    EXPECT_EQ(reading.error->file, c.file);
-    EXPECT_EQ(reading.error->line, c.line) << c.file << ": " << reading.error->message;
-    EXPECT_EQ(reading.error->column, c.column) << c.file << ": " << reading.error->message;
-    EXPECT_NE(reading.error->message.find(c.words), std::string::npos)
-        << c.file << ": " << reading.error->message;
+    fixtures::expect_cif_error(reading.error, c);
   }
 }
 
