@@ -114,6 +114,9 @@ void read_peaks(const Table& table, PeakList& list) {
       const Wavelength* found = nullptr;
       for (const Wavelength& w : list.wavelengths)
         if (w.id == peak.wavelength_id) found = &w;
+      // A file's only wavelength, given without an id, is the one any id names.
+      if (!found && list.wavelengths.size() == 1 && list.wavelengths[0].id.empty())
+        found = &list.wavelengths[0];
       if (!found)
         fail_at(*wavelength_id, "_pd_peak_wavelength_id: '" + text::printable(peak.wavelength_id) +
                                     "' names no _diffrn_radiation_wavelength_id with a wavelength");

@@ -25,11 +25,13 @@ namespace latfit::pdcif {
 using cif_syntax::Number;  // a value and its s.u., if it has one
 
 struct Peak {
-  std::string id;                    // _pd_peak_id; empty without that column
-  std::optional<Number> two_theta;   // degrees
-  std::optional<Number> d_spacing;   // Å
-  std::optional<Number> wavelength;  // Å: the one its wavelength id names, or the only one
-  std::string wavelength_id;         // as written; empty without one
+  std::string id;                   // _pd_peak_id; empty without that column
+  std::optional<Number> two_theta;  // degrees
+  std::optional<Number> d_spacing;  // Å
+  // Å: the one its wavelength id names, or the only one (which, given without an id, any id
+  // names).
+  std::optional<Number> wavelength;
+  std::string wavelength_id;  // as written; empty without one
   // From the reflection loop's rows with this peak's id: one for an indexed peak, several
   // for an overlap, none when unindexed.
   std::vector<std::array<int, 3>> indices;

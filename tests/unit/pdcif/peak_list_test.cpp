@@ -90,6 +90,10 @@ TEST(PeakList, PartsFromTheBlocksThatHoldThem) {
   EXPECT_FALSE(one.cell[0]);
   EXPECT_TRUE(one.space_group.empty());
 
+  // The only wavelength, without an id, is the one a peak's id names.
+  for (const Peak& peak : valid("only_wavelength_without_id.cif").peaks)
+    expect_number(peak.wavelength, 1.54056, std::nullopt, "the only λ");
+
   // Of two blocks with peaks, the one named.
   const std::string two = fixtures::test_file("unit/pdcif/fixtures/two_peak_blocks.cif");
   const PeakListReading b = read_peak_list_text(two, "two.cif", "B");
