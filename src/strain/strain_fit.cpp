@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numeric>  // for accumulate
+#include <string_view>
 
 namespace latfit::strain {
 
@@ -23,6 +24,27 @@ std::string too_few(std::size_t rows, std::size_t parameters) {
          " parameters: fewer rows than parameters";
 }
 
+// The rows fitted: all, or all but the reference.
+std::vector<std::size_t> rows_used(std::size_t n, std::size_t reference, bool through_reference) {
+  std::vector<std::size_t> used;
+  for (std::size_t k = 0; k < n; ++k)
+    if (!(through_reference && k == reference)) used.push_back(k);
+  return used;
+}
+
+// The lower Cholesky factor of the covariance of the rows used; empty when not positive
+// definite.
+std::optional<DenseMatrix> lower_factor(const DenseMatrix& covariance,
+                                        const std::vector<std::size_t>& used) {
+  DenseMatrix v(used.size(), used.size());
+  for (std::size_t i = 0; i < used.size(); ++i)
+    for (std::size_t j = 0; j < used.size(); ++j) v(i, j) = covariance(used[i], used[j]);
+  return cholesky(v);
+}
+
+constexpr std::string_view kNotPositiveDefinite =
+    "the propagated covariance of the rows is not positive definite";
+
 // A polynomial in u = x − x_r fitted to y, then written in x. `covariance` (n×n) null for an
 // unweighted fit; `through_reference` drops the reference row and the intercept in u.
 Outcome<CurveFit> polynomial_fit(std::span<const double> x, const std::vector<double>& y,
@@ -35,9 +57,7 @@ Outcome<CurveFit> polynomial_fit(std::span<const double> x, const std::vector<do
     return out;
   }
   const double xr = x[reference];
-  std::vector<std::size_t> used;
-  for (std::size_t k = 0; k < n; ++k)
-    if (!(through_reference && k == reference)) used.push_back(k);
+  const std::vector<std::size_t> used = rows_used(n, reference, through_reference);
   const std::size_t first = through_reference ? 1 : 0;  // the first power of u fitted
   DenseMatrix design(used.size(), m - first);
   std::vector<double> values(used.size());
@@ -48,12 +68,9 @@ Outcome<CurveFit> polynomial_fit(std::span<const double> x, const std::vector<do
   }
   std::optional<DenseMatrix> lower;
   if (covariance) {
-    DenseMatrix v(used.size(), used.size());
-    for (std::size_t i = 0; i < used.size(); ++i)
-      for (std::size_t j = 0; j < used.size(); ++j) v(i, j) = (*covariance)(used[i], used[j]);
-    lower = cholesky(v);
+    lower = lower_factor(*covariance, used);
     if (!lower) {
-      out.error = "the propagated covariance of the rows is not positive definite";
+      out.error = kNotPositiveDefinite;
       return out;
     }
   }
@@ -194,23 +211,17 @@ Outcome<PrincipalFit> fit_empirical_pressure(const StrainSeries& series,
     out.error = "empirical pressure fit: " + too_few(n, 3);
     return out;
   }
-  std::vector<std::size_t> used;
-  for (std::size_t k = 0; k < n; ++k)
-    if (!(through && k == r)) used.push_back(k);
+  const std::vector<std::size_t> used = rows_used(n, r, through);
   const double tr = pressure[r] - critical_pressure;
   for (int i = 0; i < 3; ++i) {
     std::vector<double> y;
     for (const std::size_t k : used) y.push_back(series.rows[k].principal[i]);
     std::optional<DenseMatrix> lower;
     if (fit.weighted) {
-      const DenseMatrix all = axis_covariance(series, i);
-      DenseMatrix v(used.size(), used.size());
-      for (std::size_t a = 0; a < used.size(); ++a)
-        for (std::size_t b = 0; b < used.size(); ++b) v(a, b) = all(used[a], used[b]);
-      lower = cholesky(v);
+      lower = lower_factor(axis_covariance(series, i), used);
       if (!lower) {
-        out.error = "principal strain " + std::to_string(i + 1) +
-                    ": the propagated covariance of the rows is not positive definite";
+        out.error =
+            "principal strain " + std::to_string(i + 1) + ": " + std::string(kNotPositiveDefinite);
         return out;
       }
     }

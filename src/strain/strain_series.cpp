@@ -110,6 +110,11 @@ StrainSeriesResult strain_series(std::span<const CellWithCovariance> cells, std:
   const std::array<Vector3, 3>* previous = nullptr;
   for (const std::size_t k : order) {
     StrainRow& row = s.rows[k];
+    if (previous && cells[k].cell.parameters() == ref.parameters()) {  // no axes of its own
+      row.strain = Vector6{};                                          // exactly, not to rounding
+      row.axis = *previous;
+      continue;
+    }
     const SymmetricEigen& e = eigen[k];
     std::array<int, 3> pick = {0, 1, 2};
     if (previous) {

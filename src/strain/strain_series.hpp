@@ -7,7 +7,8 @@
 // Σ |v_i(previous) · v_π(i)| largest, so an axis keeps its label where two principal strains
 // cross. Each axis's sign makes its dot product with the previous row's positive (on the first
 // row, its component largest in size positive). The reference row has zero strain and takes the
-// axes of the row after it in that order (before it, when it is the last).
+// axes of the row after it in that order (before it, when it is the last); a later row whose
+// cell equals the reference's keeps the previous row's axes.
 // The directions [uvw] are in the reference cell for the Lagrangian and infinitesimal strains,
 // in the row's own cell for the Eulerian (the frame each strain is referred to).
 //

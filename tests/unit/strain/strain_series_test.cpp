@@ -61,6 +61,19 @@ TEST(StrainSeries, LabelsFollowTheAxisThroughACrossing) {
   }
 }
 
+// A row whose cell is the reference's has no axes of its own: it keeps the previous row's, and
+// the next row is matched to those.
+TEST(StrainSeries, ARowEqualToTheReferenceKeepsThePreviousAxes) {
+  const std::vector<Cell> cells = {
+      kMonoclinic, test::cell_of_strain(kMonoclinic, test::turned_strain(4e-3, -1e-3, 1.5e-3, 0.4)),
+      kMonoclinic, test::cell_of_strain(kMonoclinic, test::turned_strain(8e-3, -2e-3, 3e-3, 0.5))};
+  const StrainSeriesResult r = strain_series(without_covariance(cells), 0, StrainKind::lagrangian);
+  ASSERT_TRUE(r.series);
+  EXPECT_EQ(r.series->rows[2].axis, r.series->rows[1].axis);
+  EXPECT_EQ(r.series->rows[2].principal, Vector3{});
+  EXPECT_NEAR(std::atan2(r.series->rows[3].axis[2][2], r.series->rows[3].axis[2][0]), 0.5, 1e-12);
+}
+
 TEST(StrainSeries, CovarianceOfTheReferenceIsSharedBetweenRows) {
   Matrix6 c{};
   for (int i = 0; i < 3; ++i) c[i][i] = 1e-8;
