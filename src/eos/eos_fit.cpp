@@ -97,18 +97,18 @@ EosOutcome fit_equation_of_state(std::span<const EosRow> rows, const EosOptions&
 
   std::optional<strain::FitResult> fitted;
   int iterations = 0;
-  DenseMatrix lower;
+  strain::ObservationCovariance effective;
   for (;;) {
-    DenseMatrix* weights = nullptr;
+    const strain::ObservationCovariance* weights = nullptr;
     if (weighted && iterations > 0) {
       const EosParameters e = full_parameters(p);
-      lower = DenseMatrix(rows.size(), rows.size());
-      for (std::size_t k = 0; k < rows.size(); ++k) {
-        const double slope = eos_pressure(model, e, rows[k].volume).by_volume;
-        const double sv = slope * rows[k].volume_su, sp = rows[k].pressure_su;
-        lower(k, k) = std::sqrt(sp * sp + sv * sv);
+      effective.variance.clear();
+      for (const EosRow& row : rows) {
+        const double slope = eos_pressure(model, e, row.volume).by_volume;
+        const double sv = slope * row.volume_su, sp = row.pressure_su;
+        effective.variance.push_back(sp * sp + sv * sv);
       }
-      weights = &lower;
+      weights = &effective;
     }
     const strain::NonlinearResult solved = strain::nonlinear_least_squares(f, y, weights, p);
     if (!solved.fit) {

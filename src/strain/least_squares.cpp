@@ -1,6 +1,8 @@
 #include "strain/least_squares.hpp"
 
+#include <algorithm>  // for copy, max
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace latfit::strain {
@@ -71,30 +73,53 @@ std::optional<QrSolution> qr_solve(DenseMatrix a, std::vector<double> b) {
   return r;
 }
 
-std::vector<double> solve_lower_vector(const DenseMatrix& lower, const std::vector<double>& b) {
-  std::vector<double> x(b.size());
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    double s = b[i];
-    for (std::size_t k = 0; k < i; ++k) s -= lower(i, k) * x[k];
-    x[i] = s / lower(i, i);
-  }
-  return x;
-}
-
-// The largest |step_k| / |p_k| (absolute where p_k = 0).
-double relative_change(const std::vector<double>& step, const std::vector<double>& p) {
+// The largest |step_k| / |p_k| over the first `relative` unknowns (absolute where p_k = 0), and
+// |step_k| over the others: the shared errors z, in units of their own s.d., some of them
+// nought to rounding when an observation does not depend on them.
+double step_size(const std::vector<double>& step, const std::vector<double>& p,
+                 std::size_t relative) {
   double change = 0.0;
   for (std::size_t k = 0; k < p.size(); ++k)
-    change = std::fmax(change, std::fabs(step[k]) / (p[k] != 0.0 ? std::fabs(p[k]) : 1.0));
+    change = std::fmax(change,
+                       std::fabs(step[k]) / (k < relative && p[k] != 0.0 ? std::fabs(p[k]) : 1.0));
   return change;
 }
 
-FitResult finish(const QrSolution& qr, std::size_t observations, bool weighted) {
+// The whitened system of the parameters and the shared errors z (least_squares.hpp):
+//   rows k < n:  D^(−½) [J  W] · (δβ, δz) = D^(−½) (y − f − W z)
+//   rows n + i:          [0  I] · (δβ, δz) = −z_i
+// `jacobian` is ∂f/∂β (n × p), `residual` y − f.
+void augment(const DenseMatrix& jacobian, const std::vector<double>& residual,
+             const std::vector<double>& z, const ObservationCovariance* covariance, DenseMatrix& a,
+             std::vector<double>& b) {
+  const std::size_t n = jacobian.rows, p = jacobian.columns;
+  const std::size_t r = covariance ? covariance->shared.columns : 0;
+  a = DenseMatrix(n + r, p + r);
+  b.assign(n + r, 0.0);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double w = covariance ? 1.0 / std::sqrt(covariance->variance[k]) : 1.0;
+    double shared = 0.0;
+    for (std::size_t i = 0; i < r; ++i) shared += covariance->shared(k, i) * z[i];
+    b[k] = w * (residual[k] - shared);
+    for (std::size_t j = 0; j < p; ++j) a(k, j) = w * jacobian(k, j);
+    for (std::size_t i = 0; i < r; ++i) a(k, p + i) = w * covariance->shared(k, i);
+  }
+  for (std::size_t i = 0; i < r; ++i) {
+    a(n + i, p + i) = 1.0;
+    b[n + i] = -z[i];
+  }
+}
+
+// The fit of the first `parameters` unknowns of a solved system of `observations` rows.
+FitResult finish(const QrSolution& qr, std::size_t parameters, std::size_t observations,
+                 bool weighted) {
   FitResult f;
-  f.parameter = qr.x;
-  f.covariance = qr.inverse_normal;
+  f.parameter.assign(qr.x.begin(), qr.x.begin() + static_cast<std::ptrdiff_t>(parameters));
+  f.covariance = DenseMatrix(parameters, parameters);
+  for (std::size_t i = 0; i < parameters; ++i)
+    for (std::size_t j = 0; j < parameters; ++j) f.covariance(i, j) = qr.inverse_normal(i, j);
   f.chi_square = qr.residual_square;
-  f.degrees_of_freedom = static_cast<int>(observations) - static_cast<int>(qr.x.size());
+  f.degrees_of_freedom = static_cast<int>(observations) - static_cast<int>(parameters);
   f.weighted = weighted;
   if (f.degrees_of_freedom > 0) {
     f.scaled = true;
@@ -111,71 +136,77 @@ double FitResult::su(std::size_t k) const {
   return std::sqrt(covariance(k, k));
 }
 
-std::optional<DenseMatrix> cholesky(const DenseMatrix& spd) {
-  const std::size_t n = spd.rows;
-  DenseMatrix l(n, n);
-  for (std::size_t j = 0; j < n; ++j) {
-    double d = spd(j, j);
-    for (std::size_t k = 0; k < j; ++k) d -= l(j, k) * l(j, k);
-    if (!(d > 0.0)) return std::nullopt;
-    l(j, j) = std::sqrt(d);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      double s = spd(i, j);
-      for (std::size_t k = 0; k < j; ++k) s -= l(i, k) * l(j, k);
-      l(i, j) = s / l(j, j);
+std::optional<DenseMatrix> semidefinite_factor(const DenseMatrix& c) {
+  const std::size_t n = c.rows;
+  DenseMatrix a = c, l(n, n);
+  std::vector<bool> used(n, false);
+  double largest = 0.0;
+  for (std::size_t i = 0; i < n; ++i) largest = std::fmax(largest, a(i, i));
+  std::size_t rank = 0;
+  for (; rank < n; ++rank) {
+    std::size_t pivot = n;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!used[i] && (pivot == n || a(i, i) > a(pivot, pivot))) pivot = i;
+    const double d = a(pivot, pivot);
+    if (!(d > 1e-14 * largest)) {
+      // What is left must be zero to rounding, or C was not semidefinite.
+      for (std::size_t i = 0; i < n; ++i)
+        if (!used[i] && a(i, i) < -1e-12 * largest) return std::nullopt;
+      break;
     }
+    used[pivot] = true;
+    const double root = std::sqrt(d);
+    for (std::size_t i = 0; i < n; ++i)
+      l(i, rank) = used[i] && i != pivot ? 0.0 : a(i, pivot) / root;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) a(i, j) -= l(i, rank) * l(j, rank);
   }
-  return l;
-}
-
-DenseMatrix solve_lower(const DenseMatrix& lower, const DenseMatrix& b) {
-  DenseMatrix x(b.rows, b.columns);
-  std::vector<double> column(b.rows);
-  for (std::size_t j = 0; j < b.columns; ++j) {
-    for (std::size_t i = 0; i < b.rows; ++i) column[i] = b(i, j);
-    const std::vector<double> solved = solve_lower_vector(lower, column);
-    for (std::size_t i = 0; i < b.rows; ++i) x(i, j) = solved[i];
-  }
-  return x;
+  DenseMatrix factor(n, rank);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < rank; ++j) factor(i, j) = l(i, j);
+  return factor;
 }
 
 std::optional<FitResult> linear_least_squares(const DenseMatrix& design,
                                               const std::vector<double>& y,
-                                              const DenseMatrix* lower) {
-  const DenseMatrix a = lower ? solve_lower(*lower, design) : design;
-  const std::vector<double> b = lower ? solve_lower_vector(*lower, y) : y;
+                                              const ObservationCovariance* covariance) {
+  if (y.size() < design.columns) return std::nullopt;
+  DenseMatrix a;
+  std::vector<double> b;
+  const std::size_t r = covariance ? covariance->shared.columns : 0;
+  augment(design, y, std::vector<double>(r, 0.0), covariance, a, b);
   const std::optional<QrSolution> qr = qr_solve(a, b);
   if (!qr) return std::nullopt;
-  return finish(*qr, y.size(), lower != nullptr);
+  return finish(*qr, design.columns, y.size(), covariance != nullptr);
 }
 
 NonlinearResult nonlinear_least_squares(const ModelFunction& model, const std::vector<double>& y,
-                                        const DenseMatrix* lower, std::vector<double> start) {
-  const std::size_t m = y.size(), n = start.size();
+                                        const ObservationCovariance* covariance,
+                                        std::vector<double> start) {
+  const std::size_t observations = y.size(), parameters = start.size();
+  const std::size_t shared = covariance ? covariance->shared.columns : 0;
   NonlinearResult result;
-  if (m < n) {
+  if (observations < parameters) {
     result.failure = "fewer observations than parameters";
     return result;
   }
-  // Whitened residuals and Jacobian at p: r = L⁻¹(y − f), J̃ = L⁻¹ ∂f/∂p.
-  std::vector<double> value(m);
-  DenseMatrix jacobian(m, n);
+  // The unknowns are (β, z), the rows those of the whitened system (augment).
+  const std::size_t m = observations + shared, n = parameters + shared;
+  std::vector<double> value(observations), residual(observations), beta(parameters), z(shared);
+  DenseMatrix jacobian;
   const auto evaluate = [&](const std::vector<double>& p, std::vector<double>& r, DenseMatrix& j) {
-    value.assign(m, 0.0);
-    jacobian = DenseMatrix(m, n);
-    model(p, value, jacobian);
-    r.resize(m);
-    for (std::size_t i = 0; i < m; ++i) r[i] = y[i] - value[i];
-    if (lower) {
-      r = solve_lower_vector(*lower, r);
-      j = solve_lower(*lower, jacobian);
-    } else {
-      j = jacobian;
-    }
+    std::copy(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(parameters), beta.begin());
+    std::copy(p.begin() + static_cast<std::ptrdiff_t>(parameters), p.end(), z.begin());
+    value.assign(observations, 0.0);
+    jacobian = DenseMatrix(observations, parameters);
+    model(beta, value, jacobian);
+    for (std::size_t i = 0; i < observations; ++i) residual[i] = y[i] - value[i];
+    augment(jacobian, residual, z, covariance, j, r);
     double s = 0.0;
     for (const double e : r) s += e * e;
     return s;
   };
+  start.resize(n, 0.0);
   std::vector<double> p = std::move(start), r, trial_r;
   DenseMatrix j, trial_j;
   double cost = evaluate(p, r, j);
@@ -210,7 +241,7 @@ NonlinearResult nonlinear_least_squares(const ModelFunction& model, const std::v
     for (std::size_t k = 0; k < n; ++k) trial[k] += step->x[k];
     const double trial_cost = evaluate(trial, trial_r, trial_j);
     if (std::isfinite(trial_cost) && trial_cost <= cost) {
-      converged = relative_change(step->x, p) <= 1e-10;
+      converged = step_size(step->x, p, parameters) <= 1e-10;
       p = trial;
       r = trial_r;
       j = trial_j;
@@ -232,7 +263,7 @@ NonlinearResult nonlinear_least_squares(const ModelFunction& model, const std::v
     for (std::size_t k = 0; k < n; ++k) trial[k] += step->x[k];
     const double trial_cost = evaluate(trial, trial_r, trial_j);
     if (!(trial_cost <= cost * (1.0 + 1e-9))) break;
-    const double change = relative_change(step->x, p);
+    const double change = step_size(step->x, p, parameters);
     p = trial;
     r = trial_r;
     j = trial_j;
@@ -247,7 +278,7 @@ NonlinearResult nonlinear_least_squares(const ModelFunction& model, const std::v
   QrSolution at_minimum = *qr;
   at_minimum.x = p;
   at_minimum.residual_square = cost;
-  result.fit = finish(at_minimum, m, lower != nullptr);
+  result.fit = finish(at_minimum, parameters, observations, covariance != nullptr);
   return result;
 }
 

@@ -1,8 +1,13 @@
 // Least squares in double for the series fits: linear by Householder QR (the design's condition
-// is not squared as in the normal equations), nonlinear by Levenberg–Marquardt polished with
-// Gauss–Newton steps. Weights come as the lower Cholesky factor L of the observations'
-// covariance V = L Lᵀ: the residual minimised is |L⁻¹ (y − f)|², which is diagonal weighting
-// for a diagonal V and generalised least squares for a full one.
+// is not squared as in the normal equations), nonlinear by Levenberg–Marquardt finished with
+// Gauss–Newton steps.
+//
+// The observations' covariance is V = D + W Wᵀ: independent errors (D diagonal) and a few
+// shared ones (W, n × r; the reference row's error in a strain series, r ≤ 6). Generalised least
+// squares, min (y − f)ᵀ V⁻¹ (y − f), is solved as the equivalent problem in (β, z)
+//   min |D^(−½) (y − f(β) − W z)|² + |z|²
+// (the shared errors as r more unknowns with unit prior): its β, its minimum χ² and the β block
+// of its covariance are those of the generalised problem (Woodbury), in O(n) and not O(n³).
 //
 // The parameters' covariance is (J̃ᵀ J̃)⁻¹ (J̃ the whitened Jacobian), scaled by χ²/ν when
 // ν = n − m > 0, as the series fits do; an unweighted fit has no covariance at ν = 0 (NaN).
@@ -26,10 +31,16 @@ struct DenseMatrix {
   double operator()(std::size_t r, std::size_t c) const { return values[r * columns + c]; }
 };
 
-// The lower factor of a symmetric positive definite matrix; empty when it is not.
-std::optional<DenseMatrix> cholesky(const DenseMatrix& spd);
-// L⁻¹ B, column by column, for a lower-triangular L.
-DenseMatrix solve_lower(const DenseMatrix& lower, const DenseMatrix& b);
+// V = diag(variance) + shared sharedᵀ; `shared` has no columns for independent observations.
+struct ObservationCovariance {
+  std::vector<double> variance;  // each > 0
+  DenseMatrix shared;            // n × r
+};
+
+// A factor L (n × r, r the rank) with L Lᵀ = C for a symmetric positive semidefinite C, by
+// Cholesky with pivoting; pivots below 1e-14 of the largest diagonal element are rank lost.
+// Empty when C is not positive semidefinite.
+std::optional<DenseMatrix> semidefinite_factor(const DenseMatrix& c);
 
 struct FitResult {
   std::vector<double> parameter;
@@ -42,11 +53,11 @@ struct FitResult {
   double su(std::size_t k) const;
 };
 
-// Minimises |L⁻¹ (y − X β)|²; `lower` null for an unweighted fit. Empty when the design is
-// rank-deficient or there are fewer observations than parameters.
+// `covariance` null for an unweighted fit. Empty when the design is rank-deficient or there are
+// fewer observations than parameters.
 std::optional<FitResult> linear_least_squares(const DenseMatrix& design,
                                               const std::vector<double>& y,
-                                              const DenseMatrix* lower);
+                                              const ObservationCovariance* covariance);
 
 // A model's values at the observations and its Jacobian (rows: observations) at `parameter`.
 using ModelFunction = std::function<void(const std::vector<double>& parameter,
@@ -59,6 +70,7 @@ struct NonlinearResult {
 };
 
 NonlinearResult nonlinear_least_squares(const ModelFunction& model, const std::vector<double>& y,
-                                        const DenseMatrix* lower, std::vector<double> start);
+                                        const ObservationCovariance* covariance,
+                                        std::vector<double> start);
 
 }  // namespace latfit::strain

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <numeric>  // for accumulate
-#include <string_view>
 
 namespace latfit::strain {
 
@@ -32,23 +31,53 @@ std::vector<std::size_t> rows_used(std::size_t n, std::size_t reference, bool th
   return used;
 }
 
-// The lower Cholesky factor of the covariance of the rows used; empty when not positive
-// definite.
-std::optional<DenseMatrix> lower_factor(const DenseMatrix& covariance,
-                                        const std::vector<std::size_t>& used) {
-  DenseMatrix v(used.size(), used.size());
-  for (std::size_t i = 0; i < used.size(); ++i)
-    for (std::size_t j = 0; j < used.size(); ++j) v(i, j) = covariance(used[i], used[j]);
-  return cholesky(v);
+// The covariance of the values at the rows used: their own variances and, through the factor L
+// of the reference's covariance (L Lᵀ = C_r), the shared part W, with W's row k = g_kᵀ B_k L.
+struct RowCovariance {
+  std::optional<ObservationCovariance> covariance;
+  std::string error;
+};
+
+RowCovariance principal_covariance_of(const StrainSeries& series, int axis,
+                                      const std::vector<std::size_t>& used) {
+  RowCovariance out;
+  DenseMatrix c(6, 6);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) c(i, j) = series.reference_covariance[i][j];
+  const std::optional<DenseMatrix> l = semidefinite_factor(c);
+  if (!l) {
+    out.error = "the reference row's covariance is not positive semidefinite";
+    return out;
+  }
+  ObservationCovariance v;
+  v.shared = DenseMatrix(used.size(), l->columns);
+  for (std::size_t a = 0; a < used.size(); ++a) {
+    const std::size_t k = used[a];
+    const std::array<double, 6>& g = series.principal_gradient[k][axis];
+    double own = 0.0;
+    std::array<double, 6> u{};  // B_kᵀ g
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) {
+        own += g[i] * series.own_covariance[k][i][j] * g[j];
+        u[j] += g[i] * series.by_reference[k][i][j];
+      }
+    if (!(own > 0.0)) {
+      out.error = "row " + std::to_string(k + 1) +
+                  ": the strain has no variance of its own, so it cannot be weighted";
+      return out;
+    }
+    v.variance.push_back(own);
+    for (std::size_t r = 0; r < l->columns; ++r)
+      for (int j = 0; j < 6; ++j) v.shared(a, r) += u[j] * (*l)(j, r);
+  }
+  out.covariance = std::move(v);
+  return out;
 }
 
-constexpr std::string_view kNotPositiveDefinite =
-    "the propagated covariance of the rows is not positive definite";
-
-// A polynomial in u = x − x_r fitted to y, then written in x. `covariance` (n×n) null for an
-// unweighted fit; `through_reference` drops the reference row and the intercept in u.
+// A polynomial in u = x − x_r fitted to y, then written in x. `covariance` (of the rows used)
+// null for an unweighted fit; `through_reference` drops the reference row and the intercept in u.
 Outcome<CurveFit> polynomial_fit(std::span<const double> x, const std::vector<double>& y,
-                                 std::size_t reference, const DenseMatrix* covariance,
+                                 std::size_t reference, const ObservationCovariance* covariance,
                                  bool through_reference, Polynomial model, double factor) {
   Outcome<CurveFit> out;
   const std::size_t n = x.size(), m = model == Polynomial::linear ? 2 : 3;
@@ -66,16 +95,7 @@ Outcome<CurveFit> polynomial_fit(std::span<const double> x, const std::vector<do
     for (std::size_t j = first; j < m; ++j) design(i, j - first) = std::pow(u, static_cast<int>(j));
     values[i] = y[used[i]];
   }
-  std::optional<DenseMatrix> lower;
-  if (covariance) {
-    lower = lower_factor(*covariance, used);
-    if (!lower) {
-      out.error = kNotPositiveDefinite;
-      return out;
-    }
-  }
-  const std::optional<FitResult> fitted =
-      linear_least_squares(design, values, lower ? &*lower : nullptr);
+  const std::optional<FitResult> fitted = linear_least_squares(design, values, covariance);
   if (!fitted) {
     out.error = "the rows' x values do not determine the fit (a singular design)";
     return out;
@@ -120,15 +140,6 @@ Outcome<CurveFit> polynomial_fit(std::span<const double> x, const std::vector<do
   return out;
 }
 
-DenseMatrix axis_covariance(const StrainSeries& series, int axis) {
-  const std::size_t n = series.rows.size();
-  DenseMatrix v(n, n);
-  for (std::size_t k = 0; k < n; ++k)
-    for (std::size_t l = k; l < n; ++l)
-      v(k, l) = v(l, k) = series.principal_covariance(k, l)[axis][axis];
-  return v;
-}
-
 std::string check_x(const StrainSeries& series, std::span<const double> x) {
   if (x.size() != series.rows.size()) return "x has not one value a row";
   for (std::size_t k = 0; k < x.size(); ++k)
@@ -158,9 +169,17 @@ Outcome<PrincipalFit> fit_principal_strains(const StrainSeries& series, std::spa
   for (int i = 0; i < 3; ++i) {
     std::vector<double> y;
     for (const StrainRow& row : series.rows) y.push_back(row.principal[i]);
-    const DenseMatrix v = fit.weighted ? axis_covariance(series, i) : DenseMatrix();
-    Outcome<CurveFit> axis = polynomial_fit(x, y, series.reference, fit.weighted ? &v : nullptr,
-                                            fit.weighted, model, rate_factor(kind));
+    RowCovariance v;
+    if (fit.weighted) {
+      v = principal_covariance_of(series, i, rows_used(series.rows.size(), series.reference, true));
+      if (!v.covariance) {
+        out.error = "principal strain " + std::to_string(i + 1) + ": " + v.error;
+        return out;
+      }
+    }
+    Outcome<CurveFit> axis =
+        polynomial_fit(x, y, series.reference, v.covariance ? &*v.covariance : nullptr,
+                       fit.weighted, model, rate_factor(kind));
     if (!axis.value) {
       out.error = "principal strain " + std::to_string(i + 1) + ": " + axis.error;
       return out;
@@ -178,10 +197,15 @@ Outcome<CurveFit> fit_volume(const StrainSeries& series, std::span<const double>
   const std::size_t n = series.rows.size();
   const bool weighted = weighting == Weighting::propagated && series.has_covariance;
   std::vector<double> y;
-  DenseMatrix v(n, n);
+  ObservationCovariance v;
   for (std::size_t k = 0; k < n; ++k) {
     y.push_back(series.rows[k].volume);
-    v(k, k) = series.rows[k].volume_variance;
+    v.variance.push_back(series.rows[k].volume_variance);
+    if (weighted && !(v.variance.back() > 0.0)) {
+      out.error =
+          "volume: row " + std::to_string(k + 1) + " has no variance, so it cannot be weighted";
+      return out;
+    }
   }
   const double factor = rate_factor(kind) / series.rows[series.reference].volume;
   out = polynomial_fit(x, y, series.reference, weighted ? &v : nullptr, false, model, factor);
@@ -216,15 +240,15 @@ Outcome<PrincipalFit> fit_empirical_pressure(const StrainSeries& series,
   for (int i = 0; i < 3; ++i) {
     std::vector<double> y;
     for (const std::size_t k : used) y.push_back(series.rows[k].principal[i]);
-    std::optional<DenseMatrix> lower;
+    RowCovariance v;
     if (fit.weighted) {
-      lower = lower_factor(axis_covariance(series, i), used);
-      if (!lower) {
-        out.error =
-            "principal strain " + std::to_string(i + 1) + ": " + std::string(kNotPositiveDefinite);
+      v = principal_covariance_of(series, i, used);
+      if (!v.covariance) {
+        out.error = "principal strain " + std::to_string(i + 1) + ": " + v.error;
         return out;
       }
     }
+    const ObservationCovariance* weights = v.covariance ? &*v.covariance : nullptr;
     // Parameters: through the reference (λ, ν), else (ε0, λ, ν).
     const ModelFunction f = [&](const std::vector<double>& p, std::vector<double>& value,
                                 DenseMatrix& jacobian) {
@@ -259,7 +283,7 @@ Outcome<PrincipalFit> fit_empirical_pressure(const StrainSeries& series,
           design(a, 1) = term;
         }
       }
-      const auto linear = linear_least_squares(design, y, lower ? &*lower : nullptr);
+      const auto linear = linear_least_squares(design, y, weights);
       if (linear && linear->chi_square < best) {
         best = linear->chi_square;
         start = linear->parameter;
@@ -271,7 +295,7 @@ Outcome<PrincipalFit> fit_empirical_pressure(const StrainSeries& series,
                   ": the pressures do not determine the empirical fit";
       return out;
     }
-    const NonlinearResult solved = nonlinear_least_squares(f, y, lower ? &*lower : nullptr, start);
+    const NonlinearResult solved = nonlinear_least_squares(f, y, weights, start);
     if (!solved.fit) {
       out.error = "principal strain " + std::to_string(i + 1) + ": " + solved.failure;
       return out;
@@ -287,9 +311,9 @@ Outcome<PrincipalFit> fit_empirical_pressure(const StrainSeries& series,
       const double power = std::pow(t, nu - 1.0);
       const double g_lambda = nu * power, g_nu = lambda * power * (1.0 + nu * std::log(t));
       const DenseMatrix& c = curve.fit.covariance;
-      const std::size_t l = m - 2, v = m - 1;
-      const double var =
-          g_lambda * g_lambda * c(l, l) + 2.0 * g_lambda * g_nu * c(l, v) + g_nu * g_nu * c(v, v);
+      const std::size_t il = m - 2, in = m - 1;
+      const double var = g_lambda * g_lambda * c(il, il) + 2.0 * g_lambda * g_nu * c(il, in) +
+                         g_nu * g_nu * c(in, in);
       return Rate{kPerTeraPascal * lambda * nu * power, -kPerTeraPascal * std::sqrt(var)};
     };
     for (const double at : pressure) curve.at_row.push_back(rate_at(at));
