@@ -20,6 +20,32 @@ EosRow axis_row(double length, double length_su, double pressure, double pressur
   return {length * length * length, 3.0 * length * length * length_su, pressure, pressure_su};
 }
 
+std::vector<EosRow> volume_rows(const strain::StrainSeries& series,
+                                std::span<const double> pressure,
+                                std::span<const double> pressure_su) {
+  std::vector<EosRow> rows;
+  if (pressure.size() != series.rows.size() || pressure_su.size() != series.rows.size())
+    return rows;
+  for (std::size_t k = 0; k < series.rows.size(); ++k)
+    rows.push_back({series.rows[k].volume, std::sqrt(series.rows[k].volume_variance), pressure[k],
+                    pressure_su[k]});
+  return rows;
+}
+
+std::vector<EosRow> axis_rows(std::span<const strain::CellWithCovariance> cells, int axis,
+                              std::span<const double> pressure,
+                              std::span<const double> pressure_su) {
+  std::vector<EosRow> rows;
+  if (pressure.size() != cells.size() || pressure_su.size() != cells.size() || axis < 0 || axis > 2)
+    return rows;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const auto i = static_cast<std::size_t>(axis);
+    const double su = cells[k].covariance ? std::sqrt((*cells[k].covariance)[i][i]) : 0.0;
+    rows.push_back(axis_row(cells[k].cell.parameters()[i], su, pressure[k], pressure_su[k]));
+  }
+  return rows;
+}
+
 EosOutcome fit_equation_of_state(std::span<const EosRow> rows, const EosOptions& options) {
   EosOutcome out;
   const EosModel model = options.model;

@@ -15,10 +15,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "eos/equation_of_state.hpp"
 #include "eos/f_test.hpp"
 #include "strain/least_squares.hpp"
+#include "strain/strain_series.hpp"
 
 namespace latfit::eos {
 
@@ -65,5 +67,15 @@ std::optional<FTest> third_against_second_order(const EosFit& second, const EosF
 
 // Rows of an axis (length, its s.u., P, its s.u.) as rows of its cube.
 EosRow axis_row(double length, double length_su, double pressure, double pressure_su);
+
+// The rows of a series: its volumes with their s.u.s, or the cubes of one edge (0 a, 1 b, 2 c),
+// against the pressures and their s.u.s (one a row; zeros without s.u.s). Empty when the
+// lengths differ.
+std::vector<EosRow> volume_rows(const strain::StrainSeries& series,
+                                std::span<const double> pressure,
+                                std::span<const double> pressure_su);
+std::vector<EosRow> axis_rows(std::span<const strain::CellWithCovariance> cells, int axis,
+                              std::span<const double> pressure,
+                              std::span<const double> pressure_su);
 
 }  // namespace latfit::eos

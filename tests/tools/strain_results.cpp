@@ -189,22 +189,10 @@ int run_eos(const std::string& path, std::map<std::string, std::string>& o) {
     return j;
   };
   try {
-    std::vector<eos::EosRow> rows;
-    for (std::size_t k = 0; k < s.series->rows.size(); ++k)
-      rows.push_back({s.series->rows[k].volume, std::sqrt(s.series->rows[k].volume_variance),
-                      (*p.values)[k], p_su[k]});
-    out["volume"] = fit_rows(rows);
+    out["volume"] = fit_rows(eos::volume_rows(*s.series, *p.values, p_su));
     options.fixed_v0.reset();  // a held V₀ is the volume's, not an axis cube's
-    for (int axis = 0; axis < 3; ++axis) {
-      std::vector<eos::EosRow> cubes;
-      for (std::size_t k = 0; k < table->cells.size(); ++k) {
-        const auto& cell = table->cells[k];
-        const double length = cell.cell.parameters()[axis];
-        const double su = cell.covariance ? std::sqrt((*cell.covariance)[axis][axis]) : 0.0;
-        cubes.push_back(eos::axis_row(length, su, (*p.values)[k], p_su[k]));
-      }
-      out["axes"].push_back(fit_rows(cubes));
-    }
+    for (int axis = 0; axis < 3; ++axis)
+      out["axes"].push_back(fit_rows(eos::axis_rows(table->cells, axis, *p.values, p_su)));
   } catch (const std::runtime_error& e) {
     return fail(e.what());
   }

@@ -140,13 +140,24 @@ TEST(EosFit, RefusesBadRows) {
   EXPECT_FALSE(fit_equation_of_state(rows, EosOptions{}).fit->weighted);
 }
 
-// The linearised EoS of an axis fits a³ with σ(a³) = 3a²σ(a).
-TEST(EosFit, AxisRowIsTheCube) {
-  const EosRow r = axis_row(2.0, 0.01, 1.5, 0.02);
-  EXPECT_EQ(r.volume, 8.0);
-  EXPECT_DOUBLE_EQ(r.volume_su, 0.12);
-  EXPECT_EQ(r.pressure, 1.5);
-  EXPECT_EQ(r.pressure_su, 0.02);
+// The linearised EoS of an axis fits a³ with σ(a³) = 3a²σ(a); rows of a length other than
+// the pressures' are none.
+TEST(EosFit, AxisRowsAreTheCubes) {
+  strain::Matrix6 c{};
+  c[1][1] = 1e-4;
+  const std::vector<strain::CellWithCovariance> cells = {{{5, 2, 7, 90, 90, 90}, c},
+                                                         {{5, 3, 7, 90, 90, 90}, std::nullopt}};
+  const std::vector<double> p = {0.0, 1.5}, p_su = {0.01, 0.02};
+  const std::vector<EosRow> rows = axis_rows(cells, 1, p, p_su);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].volume, 8.0);
+  EXPECT_DOUBLE_EQ(rows[0].volume_su, 0.12);
+  EXPECT_EQ(rows[1].volume, 27.0);
+  EXPECT_EQ(rows[1].volume_su, 0.0);
+  EXPECT_EQ(rows[1].pressure, 1.5);
+  EXPECT_EQ(rows[1].pressure_su, 0.02);
+  EXPECT_TRUE(axis_rows(cells, 1, {p.data(), 1}, p_su).empty());
+  EXPECT_TRUE(axis_rows(cells, 3, p, p_su).empty());
 }
 
 }  // namespace
