@@ -59,13 +59,13 @@ TEST(CellTable, ReadsCovarianceColumnsAndWhitespaceRows) {
       "100 0.1  5.0 6.0 7.0 90 95.5 90   # first\n"
       "\n"
       "\t150\t0.1\t5.01 6.0 7.02 90 95.6 90\r\n",
-      "pascal.dat");
+      "rows.dat");
   ASSERT_TRUE(ws.table) << ws.error;
   EXPECT_EQ(ws.table->form, TableForm::whitespace);
   ASSERT_EQ(ws.table->cells.size(), 2u);
   EXPECT_EQ(ws.table->line, (std::vector<std::size_t>{2, 4}));
   EXPECT_DOUBLE_EQ(ws.table->cells[1].cell.c, 7.02);
-  EXPECT_EQ(*column_values(*ws.table, "x", "pascal.dat").values, (std::vector<double>{100, 150}));
+  EXPECT_EQ(*column_values(*ws.table, "x", "rows.dat").values, (std::vector<double>{100, 150}));
 }
 
 TEST(CellTable, NamesTheLineAndColumnOfBadInput) {
