@@ -17,8 +17,9 @@
 //   cov(s_k, s_l) = δ_kl A_k C_k A_kᵀ + B_k C_r B_lᵀ      (k, l ≠ r)
 // so the reference's error is carried into every row and between rows. The reference row's
 // strain is zero by construction, without error. A principal strain λ_i = v_iᵀ E v_i has the
-// gradient ∂λ_i/∂E_ab = v_a v_b (for a simple eigenvalue; for a repeated one it is that of the
-// labelled vector).
+// gradient ∂λ_i/∂E_aa = v_a² and ∂λ_i/∂E_ab = 2 v_a v_b for a < b (one component stands for
+// both symmetric places), for a simple eigenvalue; for a repeated one it is that of the
+// labelled vector.
 #pragma once
 
 #include <cstddef>
