@@ -11,9 +11,10 @@
 // α = dε/dT in MK⁻¹ (×10⁶); with x a pressure (GPa) the compressibility K = −dε/dP in TPa⁻¹
 // (×10³).
 //
-// The empirical pressure form ε = ε0 + λ (P − P_c)^ν (unweighted over every row; weighted with
-// ε0 = −λ (P_r − P_c)^ν, through the reference row) by Levenberg–Marquardt from the best of a
-// grid of ν; K = −λ ν (P − P_c)^(ν−1) ×10³, which has no value at P = P_c.
+// The empirical pressure form ε = ε0 + λ (P − P_c)^ν by Levenberg–Marquardt from the best of a
+// grid of ν: unweighted over every row, with the parameters (ε0, λ, ν); weighted through the
+// reference row, ε0 = −λ (P_r − P_c)^ν, with the parameters (λ, ν). K = −λ ν (P − P_c)^(ν−1)
+// ×10³, which has no value at P = P_c. The polynomials' parameters are (c0, c1[, c2]).
 //
 // The volume V(x) likewise (weights 1/σ²(V), the rows independent), with the volume rate
 // (1/V_r)·dV/dx, V_r the reference row's volume taken as exact: α_V (MK⁻¹) or
