@@ -24,7 +24,7 @@ if [ "$set_name" = all ]; then
   need_package libclang-rt-14-dev
   # The independent references, the CIF's reader and the Python module, in Debian's python3.
   for package in python3-numpy python3-gemmi pybind11-dev python3-dev python3-pytest \
-                 python3-distributed; do
+                 python3-distributed python3-scipy; do
     need_package "$package"
   done
   # The HTML report's browser check: headless Chromium and the fonts its pages name.
