@@ -15,6 +15,7 @@
 #include "float32_figures.hpp"
 #include "lattice/crystal_system.hpp"
 #include "listing/note_lines.hpp"
+#include "notation/cell_names.hpp"
 #include "notation/su_notation.hpp"
 #include "numpy_arrays.hpp"
 #include "result_object.hpp"
@@ -47,9 +48,6 @@ py::object cell_tuple(const analysis::CellWithUncertainty& cell, bool su) {
   return module_types().cell(*values);
 }
 
-constexpr std::array<const char*, analysis::cell_parameter_count> kCellNames = {
-    "a", "b", "c", "alpha", "beta", "gamma", "V"};
-
 std::string result_repr(const ResultObject& r) {
   const lattice::Solution& s = r.solved->solution;
   if (s.stop != lattice::Stop::none)
@@ -61,7 +59,7 @@ std::string result_repr(const ResultObject& r) {
   for (std::size_t i = 0; i < analysis::cell_parameter_count; ++i) {
     const analysis::CellValue& v = cell.parameter[i];
     if (v.constraint != analysis::Constraint::free) continue;
-    text += " " + std::string(kCellNames[i]) + "=" +
+    text += " " + std::string(notation::kCellParameterNames[i].name) + "=" +
             notation::format_with_su(v.value, v.su.value_or(0.0), notation);
   }
   const lattice::FitStatistics& fit = s.table.fit;

@@ -3,18 +3,12 @@
 #include <charconv>  // for from_chars
 #include <cmath>     // for isfinite
 
+#include "notation/cell_names.hpp"
 #include "series/series_fit_table.hpp"
 #include "series/series_table.hpp"
 #include "text/printable.hpp"
 
 namespace latfit::program {
-
-namespace {
-
-constexpr std::array<const char*, analysis::cell_parameter_count> kNames = {
-    "a", "b", "c", "alpha", "beta", "gamma", "V"};
-
-}  // namespace
 
 SeriesFits::SeriesFits(FitModel model)
     : model_(model == FitModel::linear ? analysis::SeriesModel::linear
@@ -35,7 +29,8 @@ std::string SeriesFits::text(const std::string& x_name) const {
     if (!seen_free_[p]) continue;
     const bool angle = p >= 3 && p < 6;
     text += series::series_fit_row(x_name, model_,
-                                   {kNames[p], angle, fitters_[p].points(), fitters_[p].fit()});
+                                   {std::string(notation::kCellParameterNames[p].name), angle,
+                                    fitters_[p].points(), fitters_[p].fit()});
   }
   return text;
 }

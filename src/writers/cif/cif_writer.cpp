@@ -10,6 +10,7 @@
 #include "lattice/card_wavelengths.hpp"
 #include "lattice/d_spacing.hpp"
 #include "notation/card_text.hpp"
+#include "notation/cell_names.hpp"
 
 namespace latfit::cif {
 namespace {
@@ -75,14 +76,6 @@ Figure cell_figure(const CellValue& v) {
   return derived(v.value, v.su.value_or(0.0));
 }
 
-constexpr std::array<std::string_view, 7> kDirectNames = {
-    "_cell_length_a",   "_cell_length_b",    "_cell_length_c", "_cell_angle_alpha",
-    "_cell_angle_beta", "_cell_angle_gamma", "_cell_volume"};
-// The core dictionary has no name for V*.
-constexpr std::array<std::string_view, 6> kReciprocalNames = {
-    "_cell_reciprocal_length_a",    "_cell_reciprocal_length_b",   "_cell_reciprocal_length_c",
-    "_cell_reciprocal_angle_alpha", "_cell_reciprocal_angle_beta", "_cell_reciprocal_angle_gamma"};
-
 std::string_view crystal_system_name(std::int32_t isym) {
   constexpr std::array<std::string_view, 10> names = {
       "?",          "triclinic", "monoclinic", "monoclinic", "monoclinic", "orthorhombic",
@@ -97,10 +90,12 @@ CifFigures gather(const notation::Document& in) {
   const auto reflections = problem.reflections();
   CifFigures f;
 
-  for (std::size_t p = 0; p < kDirectNames.size(); ++p)
-    f.cell.push_back({kDirectNames[p], cell_figure(in.uncertainty.direct.parameter[p])});
-  for (std::size_t p = 0; p < kReciprocalNames.size(); ++p)
-    f.cell.push_back({kReciprocalNames[p], cell_figure(in.uncertainty.reciprocal.parameter[p])});
+  for (const notation::CellParameterName& n : notation::kCellParameterNames)
+    f.cell.push_back({n.cif, cell_figure(in.uncertainty.direct[n.parameter])});
+  // The core dictionary has no name for V*.
+  for (const notation::CellParameterName& n : notation::kCellParameterNames)
+    if (!n.cif_reciprocal.empty())
+      f.cell.push_back({n.cif_reciprocal, cell_figure(in.uncertainty.reciprocal[n.parameter])});
 
   // θ = (2θobs − zero)/2, in double from the run's floats.
   const auto zero = static_cast<double>(solution.refinement.zero_shift);

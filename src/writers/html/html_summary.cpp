@@ -3,6 +3,7 @@
 #include <cmath>     // for isfinite, isinf
 
 #include "html/html_parts.hpp"
+#include "notation/cell_names.hpp"
 
 namespace latfit::html {
 namespace {
@@ -32,50 +33,30 @@ std::string significant(double value) {
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 4).ptr);
 }
 
-struct CellRow {
-  CellParameter parameter;
-  const char* symbol;
-  const char* id;
-  const char* unit;
-  int decimals_without_su;
-};
-
-constexpr CellRow kCellRows[] = {
-    {CellParameter::a, "a", "cell-a", "Å", 5},
-    {CellParameter::b, "b", "cell-b", "Å", 5},
-    {CellParameter::c, "c", "cell-c", "Å", 5},
-    {CellParameter::alpha, "α", "cell-alpha", "°", 4},
-    {CellParameter::beta, "β", "cell-beta", "°", 4},
-    {CellParameter::gamma, "γ", "cell-gamma", "°", 4},
-    {CellParameter::volume, "V", "cell-volume", "Å<sup>3</sup>", 3},
-};
-
-const char* symbol_of(CellParameter p) {
-  for (const CellRow& row : kCellRows)
-    if (row.parameter == p) return row.symbol;
-  return "";
+std::string_view symbol_of(CellParameter p) {
+  return notation::cell_parameter_name(p).symbol;
 }
 
 void append_cell(std::string& out, const analysis::CellUncertainty& cell,
                  const notation::SuNotation& notation) {
   out += "<table class=\"values cell\" id=\"cell\">\n";
-  for (const CellRow& row : kCellRows) {
+  for (const notation::CellParameterName& row : notation::kCellParameterNames) {
     const analysis::CellValue& v = cell.direct[row.parameter];
     out += "<tr><th scope=\"row\">";
     out += row.symbol;
-    out += "</th><td class=\"num\" id=\"";
-    out += row.id;
+    out += "</th><td class=\"num\" id=\"cell-";
+    out += row.long_name;
     out += "\">";
     if (v.su) {
       out += notation::format_with_su(v.value, *v.su, notation);
     } else if (v.constraint == Constraint::fixed) {
       out += notation::format_shortest(v.value);
     } else {
-      out += notation::format_fixed(v.value,
-                                    notation.decimals_without_su.value_or(row.decimals_without_su));
+      out +=
+          notation::format_fixed(v.value, notation.decimals_without_su.value_or(row.page_decimals));
     }
     out += "</td><td>";
-    out += row.unit;
+    out += row.unit == "Å³" ? "Å<sup>3</sup>" : row.unit;
     out += "</td><td class=\"note\">";
     if (v.constraint == Constraint::fixed) out += "fixed by the system";
     if (v.constraint == Constraint::tied) {

@@ -1,7 +1,10 @@
 #include "json/analysis_json.hpp"
 
+#include <array>
 #include <cmath>  // for isfinite
 #include <string>
+
+#include "notation/cell_names.hpp"
 
 namespace latfit::json {
 
@@ -10,7 +13,12 @@ namespace {
 using nlohmann::ordered_json;
 
 const JsonName& json_name(analysis::CellParameter p) {
-  static constexpr JsonName kNames[] = {"a", "b", "c", "alpha", "beta", "gamma", "V"};
+  static constexpr auto kNames = [] {
+    const auto& n = notation::kCellParameterNames;
+    return std::array<JsonName, 7>{JsonName(n[0].name), JsonName(n[1].name), JsonName(n[2].name),
+                                   JsonName(n[3].name), JsonName(n[4].name), JsonName(n[5].name),
+                                   JsonName(n[6].name)};
+  }();
   return kNames[static_cast<std::size_t>(p)];
 }
 

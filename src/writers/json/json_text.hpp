@@ -23,15 +23,20 @@ class JsonName {
 
   template <std::size_t N>
   consteval JsonName(const char (&name)[N])  // implicit: made from the literals it names
-      : text_(name, N - 1) {
+      : JsonName(std::string_view(name, N - 1)) {
     static_assert(N - 1 <= kLongest, "a JSON member name longer than JsonName keeps");
+  }
+  // From a name of a table, such as the cell parameters'.
+  consteval explicit JsonName(std::string_view name) : text_(name) {
+    if (name.size() > kLongest) throw "a JSON member name longer than JsonName keeps";
     quoted_[0] = '"';
-    for (std::size_t i = 0; i + 1 < N; ++i) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
       const char c = name[i];
       if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') throw "a name that needs escaping";
       quoted_[i + 1] = c;
     }
-    quoted_[N] = '"', quoted_[N + 1] = ':', quoted_[N + 2] = ' ';
+    const std::size_t n = name.size() + 1;
+    quoted_[n] = '"', quoted_[n + 1] = ':', quoted_[n + 2] = ' ';
   }
 
   constexpr std::string_view text() const { return text_; }

@@ -11,6 +11,7 @@
 #include "lattice/crystal_system.hpp"
 #include "lattice/d_spacing.hpp"
 #include "notation/card_text.hpp"
+#include "notation/cell_names.hpp"
 
 namespace latfit::json {
 namespace {
@@ -225,7 +226,13 @@ std::string_view wavelength_term_name(analysis::WavelengthTerm t) {
   return "";
 }
 
-constexpr std::array<JsonName, 7> kCellNames = {"a", "b", "c", "alpha", "beta", "gamma", "volume"};
+constexpr std::array<JsonName, 7> kCellNames = [] {
+  const auto& n = notation::kCellParameterNames;
+  return std::array<JsonName, 7>{JsonName(n[0].long_name), JsonName(n[1].long_name),
+                                 JsonName(n[2].long_name), JsonName(n[3].long_name),
+                                 JsonName(n[4].long_name), JsonName(n[5].long_name),
+                                 JsonName(n[6].long_name)};
+}();
 
 struct Matrix7View {
   const analysis::Matrix7& m;

@@ -4,18 +4,16 @@
 
 #include "html/html_escape.hpp"
 #include "html/svg_plot.hpp"
+#include "notation/cell_names.hpp"
 #include "series/series_table.hpp"
 
 namespace latfit::series {
 
 namespace {
 
-constexpr std::array<const char*, analysis::cell_parameter_count> kNames = {
-    "a", "b", "c", "alpha", "beta", "gamma", "V"};
-constexpr std::array<const char*, analysis::cell_parameter_count> kLabels = {"a", "b", "c", "α",
-                                                                             "β", "γ", "V"};
-constexpr std::array<const char*, analysis::cell_parameter_count> kUnits = {"Å", "Å", "Å", "°",
-                                                                            "°", "°", "Å³"};
+const notation::CellParameterName& name_of(std::size_t p) {
+  return notation::kCellParameterNames[p];
+}
 
 constexpr double kPanelWidth = 460;
 constexpr double kPanelHeight = 240;
@@ -38,15 +36,15 @@ std::string gap_text(const SeriesPlotGap& gap, const std::string& x_name) {
 html::Plot panel(const SeriesPlotData& data, std::size_t p) {
   const std::vector<SeriesPlotPoint>& points = data.panels[p];
   html::Plot plot;
-  plot.id = std::string("series-") + kNames[p];
-  plot.title = std::string(kLabels[p]) + " against " + data.x_name;
+  plot.id = std::string("series-") + std::string(name_of(p).name);
+  plot.title = std::string(name_of(p).symbol) + " against " + data.x_name;
   plot.description = std::to_string(points.size()) + " rows, each with its ±σ bar" +
                      (data.fits[p] ? ", and the fitted curve" : "");
   plot.layout.width = kPanelWidth;
   plot.layout.height = kPanelHeight;
   plot.x.label = data.x_name;
-  plot.y.label = kLabels[p];
-  plot.y.unit = kUnits[p];
+  plot.y.label = name_of(p).symbol;
+  plot.y.unit = name_of(p).unit;
   plot.x.max_intervals = 5;
   plot.y.max_intervals = 5;
   plot.points.reserve(points.size());
@@ -56,7 +54,7 @@ html::Plot panel(const SeriesPlotData& data, std::size_t p) {
     hi = std::max(hi, point.x);
     std::string title = "row " + std::to_string(point.row);
     if (data.x_name != kRowColumn) title += ", " + data.x_name + " " + full_digits(point.x);
-    title += ": " + std::string(kLabels[p]) + " " + full_digits(point.value);
+    title += ": " + std::string(name_of(p).symbol) + " " + full_digits(point.value);
     if (point.su > 0.0) title += " ± " + full_digits(point.su);
     plot.points.push_back({point.x, point.value, point.su, std::move(title), false});
   }
@@ -69,7 +67,7 @@ html::Plot panel(const SeriesPlotData& data, std::size_t p) {
   }
   if (data.fits[p]) {
     html::Curve curve;
-    curve.label = "the fitted " + std::string(kLabels[p]);
+    curve.label = "the fitted " + std::string(name_of(p).symbol);
     for (int i = 0; i <= kCurveSamples; ++i) {
       const double x = lo + (hi - lo) * static_cast<double>(i) / kCurveSamples;
       curve.points.emplace_back(x, fitted(*data.fits[p], x));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lattice/crystal_system.hpp"
+#include "notation/cell_names.hpp"
 #include "notation/su_notation.hpp"
 
 namespace latfit::summary {
@@ -15,24 +16,6 @@ namespace {
 using analysis::CellParameter;
 using analysis::CellValue;
 using analysis::Constraint;
-
-struct Figure {
-  CellParameter parameter;
-  const char* name;    // on the summary line
-  const char* column;  // in the TSV header
-  const char* unit;
-  int decimals_without_su;  // when there are no degrees of freedom
-};
-
-constexpr std::array<Figure, 7> kFigures = {{
-    {CellParameter::a, "a", "a", " Å", 5},
-    {CellParameter::b, "b", "b", " Å", 5},
-    {CellParameter::c, "c", "c", " Å", 5},
-    {CellParameter::alpha, "α", "alpha", "°", 5},
-    {CellParameter::beta, "β", "beta", "°", 5},
-    {CellParameter::gamma, "γ", "gamma", "°", 5},
-    {CellParameter::volume, "V", "V", " Å³", 3},
-}};
 
 // The shortest decimal that reads back to the same float, the value as the run holds it,
 // written positionally (1e-05 as 0.00001).
@@ -128,13 +111,15 @@ std::string summary_line(std::string_view path, const lattice::Problem& problem,
   std::string line = head(path, problem);
   if (!lattice::succeeded(solution)) return line + "  " + stop_reason(problem, solution);
 
-  for (const Figure& f : kFigures) {
+  for (const notation::CellParameterName& f : notation::kCellParameterNames) {
     const CellValue& v = analysis.cell->direct[f.parameter];
     if (v.constraint != Constraint::free) continue;
     line += "  ";
-    line += f.name;
+    line += f.symbol;
     line += '=';
-    line += with_su(v, f.decimals_without_su, rule);
+    line += with_su(v, f.summary_decimals, rule);
+    // Lengths and volumes a blank after the number, degrees none.
+    if (f.unit != "°") line += ' ';
     line += f.unit;
   }
   const std::int32_t ICORR = problem.settings.ICORR;
@@ -174,11 +159,11 @@ std::string summary_line(std::string_view path, std::string_view why) {
 
 std::string tsv_header() {
   std::string header = "name\tstatus\tsystem\tn";
-  for (const Figure& f : kFigures) {
+  for (const notation::CellParameterName& f : notation::kCellParameterNames) {
     header += '\t';
-    header += f.column;
+    header += f.name;
     header += "\tσ";
-    header += f.column;
+    header += f.name;
   }
   return header + "\tzero\tσzero\tqcorr\tσqcorr\tfit\treason";
 }
@@ -197,7 +182,7 @@ std::string tsv_row(std::string_view path, const lattice::Problem& problem,
     } else {
       row += '\t';
     }
-    row.append(2 * kFigures.size() + 6, '\t');
+    row.append(2 * notation::kCellParameterNames.size() + 6, '\t');
     row += stop_reason(problem, solution);
     return row;
   }
@@ -213,8 +198,8 @@ std::string tsv_row(std::string_view path, const lattice::Problem& problem,
     row += '\t';
     row += value_su.second;
   };
-  for (const Figure& f : kFigures)
-    columns(split(with_su(analysis.cell->direct[f.parameter], f.decimals_without_su, rule)));
+  for (const notation::CellParameterName& f : notation::kCellParameterNames)
+    columns(split(with_su(analysis.cell->direct[f.parameter], f.summary_decimals, rule)));
   const float sigma = solution.correction.correction_sigma;
   const std::int32_t ICORR = problem.settings.ICORR;
   columns(split(ICORR > 0
@@ -232,7 +217,7 @@ std::string tsv_row(std::string_view path, int status, std::string_view why) {
   std::string row(path);
   row += '\t';
   row += std::to_string(status);
-  row.append(2 * kFigures.size() + 8, '\t');
+  row.append(2 * notation::kCellParameterNames.size() + 8, '\t');
   row += why;
   return row;
 }
