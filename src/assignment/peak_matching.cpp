@@ -41,9 +41,11 @@ std::vector<PeakAssignment> match_peaks(std::span<const Peak> peaks, std::span<c
       const Candidate c = candidate(*p, lines, peak.position);
       auto same = std::find_if(a.candidates.begin(), a.candidates.end(),
                                [&](const Candidate& x) { return x.line == c.line; });
+      // An unresolved doublet is one line, taken at the first wavelength (Kα1): the cell is
+      // refined on it, and a cell still in error may put Kα2 nearer.
       if (same == a.candidates.end())
         a.candidates.push_back(c);
-      else if (nearer(c, *same))
+      else if (c.wavelength < same->wavelength)
         *same = c;
     }
     std::stable_sort(a.candidates.begin(), a.candidates.end(), nearer);

@@ -44,7 +44,8 @@ struct PeakAssignment {
   PeakKind kind = PeakKind::unindexed;
   double window = 0;  // the half-width used
   // Assigned: the line. Ambiguous: every line in the window, nearest first (a line seen at
-  // two wavelengths counts once, at its nearer one). Unindexed: the nearest line, if any.
+  // two wavelengths counts once, at the first of them, Kα1 before Kα2). Unindexed: the
+  // nearest line, if any.
   std::vector<Candidate> candidates;
   // The peak's given indices are ones the space group forbids.
   bool given_hkl_absent = false;

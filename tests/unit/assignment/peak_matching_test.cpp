@@ -52,7 +52,7 @@ class CubicPattern : public ::testing::Test {
 };
 
 // At low angle the Kα1 and Kα2 lines of one h k l are both in the window: one line, taken at
-// the nearer wavelength.
+// Kα1 even where Kα2 is nearer.
 TEST_F(CubicPattern, UnresolvedDoubletIsOneLine) {
   const double t1 = bragg_two_theta(g, {1, 1, 1}, kKAlpha1);
   const double t2 = bragg_two_theta(g, {1, 1, 1}, kKAlpha2);
@@ -62,8 +62,8 @@ TEST_F(CubicPattern, UnresolvedDoubletIsOneLine) {
   const PeakAssignment a = one({t2 - 0.01, 0.01, std::nullopt}, wide);
   EXPECT_EQ(a.kind, PeakKind::assigned);
   EXPECT_EQ(a.candidates.front().hkl, (Miller{1, 1, 1}));
-  EXPECT_EQ(a.candidates.front().wavelength, 1u);
-  EXPECT_NEAR(a.candidates.front().distance, -0.01, 1e-12);
+  EXPECT_EQ(a.candidates.front().wavelength, 0u);
+  EXPECT_NEAR(a.candidates.front().distance, t2 - 0.01 - t1, 1e-12);
 }
 
 // A peak between lines: unindexed, with the nearest line and its signed distance.
