@@ -1,7 +1,7 @@
 #include "assignment/coarse_start.hpp"
 
 #include <algorithm>  // for sort, min, max, lower_bound
-#include <cmath>      // for ceil, fabs, tan
+#include <cmath>      // for ceil, sin, tan
 #include <limits>
 #include <numbers>
 #include <numeric>  // for iota
@@ -37,6 +37,30 @@ Score score(const std::vector<Peak>& subset, const std::vector<double>& windows,
   return s;
 }
 
+// The lines whose Q is below the subset's largest Q at the grid's widest scale and zero.
+std::vector<Line> lines_near(const std::vector<Peak>& subset, const std::vector<double>& windows,
+                             std::span<const Line> lines, const Measurement& m,
+                             const CoarseSearch& search) {
+  double q_max = 0;
+  for (std::size_t i = 0; i < subset.size(); ++i) {
+    double q = 0;
+    if (m.variable == Variable::d_spacing) {
+      const double d = subset[i].position - windows[i];
+      q = d > 0 ? 1 / (d * d) : std::numeric_limits<double>::infinity();
+    } else {
+      const double t = std::min(subset[i].position + windows[i] + search.zero_range, 180.0);
+      const double s = std::sin(t * std::numbers::pi / 360);
+      for (const double lambda : m.wavelengths) q = std::max(q, 4 * s * s / (lambda * lambda));
+    }
+    q_max = std::max(q_max, q);
+  }
+  q_max *= (1 + search.scale_range) * (1 + search.scale_range);
+  std::vector<Line> out;
+  for (const Line& line : lines)
+    if (!(line.q > q_max)) out.push_back(line);
+  return out;
+}
+
 // 0, +1, -1, +2, -2, ...: the grid walked from its centre outwards.
 int walk(int i) {
   return i % 2 == 1 ? (i + 1) / 2 : -(i / 2);
@@ -63,10 +87,11 @@ CoarseStart coarse_start(std::span<const Peak> peaks, std::span<const Line> line
     subset.push_back(peaks[i]);
     windows.push_back(match_window(peaks[i], settings));
   }
+  // Only the lines that can reach the subset at some point of the grid are placed at each.
+  const std::vector<Line> near = lines_near(subset, windows, lines, measurement, search);
   const auto positions_at = [&](double scale) {
     std::vector<double> xs;
-    for (const LinePosition& p : line_positions(lines, measurement, scale))
-      xs.push_back(p.position);
+    for (const LinePosition& p : line_positions(near, measurement, scale)) xs.push_back(p.position);
     return xs;
   };
 

@@ -1,6 +1,6 @@
 #include "assignment/reflection_lines.hpp"
 
-#include <algorithm>  // for sort, find, max_element
+#include <algorithm>  // for sort, find
 #include <cmath>      // for sqrt, floor, isfinite
 
 namespace latfit::assignment {
@@ -21,14 +21,22 @@ std::optional<std::array<double, 3>> squared_edges(const std::array<double, 6>& 
   return std::array<double, 3>{c11 / det, c22 / det, c33 / det};
 }
 
-Miller representative_and_count(const Miller& h, const std::vector<symmetry::Rotation>& laue,
-                                std::vector<Miller>& orbit) {
+// Whether h is the largest of ±hR; most reflections are not, and the first larger one ends
+// the test.
+bool is_representative(const Miller& h, const std::vector<symmetry::Rotation>& laue) {
+  for (const symmetry::Rotation& r : laue)
+    if (symmetry::times(h, r) > h) return false;
+  return true;
+}
+
+int multiplicity(const Miller& h, const std::vector<symmetry::Rotation>& laue,
+                 std::vector<Miller>& orbit) {
   orbit.clear();
   for (const symmetry::Rotation& r : laue) {
     const Miller e = symmetry::times(h, r);
     if (std::find(orbit.begin(), orbit.end(), e) == orbit.end()) orbit.push_back(e);
   }
-  return *std::max_element(orbit.begin(), orbit.end());
+  return static_cast<int>(orbit.size());
 }
 
 }  // namespace
@@ -62,9 +70,8 @@ std::optional<std::vector<Line>> generate_lines(const symmetry::SpaceGroup& grou
         const Miller hkl = {h, k, l};
         const double q = q_of(g, hkl);
         if (q > limit) continue;
-        if (representative_and_count(hkl, group.laue_rotations(), orbit) != hkl) continue;
-        if (group.is_absent(hkl)) continue;
-        lines.push_back({hkl, static_cast<int>(orbit.size()), q});
+        if (!is_representative(hkl, group.laue_rotations()) || group.is_absent(hkl)) continue;
+        lines.push_back({hkl, multiplicity(hkl, group.laue_rotations(), orbit), q});
       }
   std::sort(lines.begin(), lines.end(),
             [](const Line& x, const Line& y) { return x.q != y.q ? x.q < y.q : x.hkl > y.hkl; });

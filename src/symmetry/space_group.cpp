@@ -31,12 +31,6 @@ std::span<const Operation> SpaceGroup::operations() const {
   return hall_operations().subspan(entry_->first_operation, entry_->operation_count);
 }
 
-Miller times(const Miller& h, const Rotation& r) {
-  Miller out{};
-  for (std::size_t j = 0; j < 3; ++j) out[j] = h[0] * r[j] + h[1] * r[3 + j] + h[2] * r[6 + j];
-  return out;
-}
-
 bool SpaceGroup::is_absent(const Miller& h) const {
   for (const Operation& op : translated_) {
     if (times(h, op.rotation) != h) continue;

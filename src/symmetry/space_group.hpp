@@ -37,7 +37,10 @@ class SpaceGroup {
 };
 
 // h R, h taken as a row vector.
-Miller times(const Miller& h, const Rotation& rotation);
+inline Miller times(const Miller& h, const Rotation& r) {
+  return {h[0] * r[0] + h[1] * r[3] + h[2] * r[6], h[0] * r[1] + h[1] * r[4] + h[2] * r[7],
+          h[0] * r[2] + h[1] * r[5] + h[2] * r[8]};
+}
 
 // The setting's full symbol, with ":choice" when the type has several settings:
 // "P 1 1 2_1/b:c3", "R -3 2/c:H", "F 4_1/d -3 2/m:2".
