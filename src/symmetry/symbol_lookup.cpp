@@ -52,6 +52,18 @@ const Index& symbol_index() {
         add(out, std::string(name), e.hall_number);
       if (e.number >= 3 && e.number <= 15) add(out, monoclinic_short(e.full_symbol), e.hall_number);
     }
+    // The cubic symbols before 1983 had no bar on the 3 (Fm3m, Ia3d, Pa3), as older files
+    // still write them; such a name is added where it means no other group.
+    for (const HallEntry& e : hall_entries()) {
+      std::string old = normalised_symbol(e.short_symbol);
+      const std::size_t bar = old.find("-3");
+      if (e.number < 195 || bar == std::string::npos) continue;
+      old.erase(bar, 1);
+      const auto found = out.find(old);
+      if (found == out.end() ||
+          hall_entries()[static_cast<std::size_t>(found->second.front() - 1)].number == e.number)
+        add(out, old, e.hall_number);
+    }
     return out;
   }();
   return index;
@@ -77,17 +89,23 @@ int standard_of(const std::vector<int>& halls) {
                            [&](int x, int y) { return key(x) < key(y); });
 }
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
+// Levenshtein's distance, or more than `limit` once every entry of a row exceeds it (the
+// entries never decrease down the rows).
+std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t limit,
+                          std::vector<std::size_t>& row) {
+  row.resize(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     std::size_t diagonal = row[0];
     row[0] = i;
+    std::size_t least = row[0];
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t up = row[j];
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
       diagonal = up;
+      least = std::min(least, row[j]);
     }
+    if (least > limit) return limit + 1;
   }
   return row[b.size()];
 }
@@ -95,8 +113,11 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 // Up to four standard short symbols within two edits of the normalised name.
 std::string suggestions(const std::string& name) {
   std::vector<std::pair<std::size_t, int>> close;
+  std::vector<std::size_t> row;
   for (const auto& [key, halls] : symbol_index()) {
-    const std::size_t distance = edit_distance(name, key);
+    // Two edits change the length by two at most: the rest need no distance.
+    if (key.size() + 2 < name.size() || name.size() + 2 < key.size()) continue;
+    const std::size_t distance = edit_distance(name, key, 2, row);
     if (distance <= 2)
       close.emplace_back(distance,
                          hall_entries()[static_cast<std::size_t>(halls.front() - 1)].number);
@@ -132,8 +153,9 @@ std::string settings_of(const std::vector<int>& halls) {
 
 std::string normalised_symbol(std::string_view symbol) {
   std::string out;
+  // Screw axes may be written 2_1 or 2(1) as well as 21.
   for (const char c : symbol)
-    if (c != '_' && !std::isspace(static_cast<unsigned char>(c))) out += c;
+    if (c != '_' && c != '(' && c != ')' && !std::isspace(static_cast<unsigned char>(c))) out += c;
   return out;
 }
 

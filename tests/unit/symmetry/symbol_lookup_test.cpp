@@ -48,6 +48,13 @@ const SymbolCase kSymbols[] = {
     {"P 21 21 21", "P 2_1 2_1 2_1"},
     {"P6_3/mmc", "P 6_3/m 2/m 2/c"},
     {"P-1", "P -1"},
+    {"P2(1)/c", "P 1 2_1/c 1:b1"},
+    {"P2(1)2(1)2(1)", "P 2_1 2_1 2_1"},
+    {"Fm3m", "F 4/m -3 2/m"},
+    {"Ia3d", "I 4_1/a -3 2/d"},
+    {"Pa3", "P 2_1/a -3"},
+    {"Fd3m", "F 4_1/d -3 2/m:2"},
+    {"P4332", "P 4_3 3 2"},
 };
 
 TEST(SymbolLookup, SpellingsAndStandardSettings) {
