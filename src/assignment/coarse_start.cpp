@@ -114,7 +114,9 @@ CoarseStart coarse_start(std::span<const Peak> peaks, std::span<const Line> line
   const double rate = two_theta ? 2 * far * 180 / std::numbers::pi : far;
   const auto steps = [&](double range, double wanted) {
     if (!(range > 0) || !(wanted > 0)) return std::pair(0, 0.0);
-    const int n = std::min(search.max_steps, static_cast<int>(std::ceil(range / wanted)));
+    // Capped in double: a tiny window must not overflow the conversion.
+    const int n = static_cast<int>(
+        std::min(static_cast<double>(std::max(search.max_steps, 1)), std::ceil(range / wanted)));
     return std::pair(n, range / n);
   };
   const auto [scale_steps, scale_step] = steps(search.scale_range, 0.5 * narrowest / rate);
