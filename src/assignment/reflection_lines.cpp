@@ -21,22 +21,37 @@ std::optional<std::array<double, 3>> squared_edges(const std::array<double, 6>& 
   return std::array<double, 3>{c11 / det, c22 / det, c33 / det};
 }
 
-// Whether h is the largest of ±hR; most reflections are not, and the first larger one ends
-// the test.
-bool is_representative(const Miller& h, const std::vector<symmetry::Rotation>& laue) {
+// Whether h is the largest of ±hR, so that each set of equivalents is visited once; most
+// reflections are not, and the first larger one ends the test.
+bool is_largest(const Miller& h, const std::vector<symmetry::Rotation>& laue) {
   for (const symmetry::Rotation& r : laue)
     if (symmetry::times(h, r) > h) return false;
   return true;
 }
 
-int multiplicity(const Miller& h, const std::vector<symmetry::Rotation>& laue,
-                 std::vector<Miller>& orbit) {
+int negatives(const Miller& h) {
+  return (h[0] < 0) + (h[1] < 0) + (h[2] < 0);
+}
+
+// The order of Line::hkl: fewer negative indices first, then the larger (h, k, l).
+bool preferred(const Miller& x, const Miller& y) {
+  const int nx = negatives(x), ny = negatives(y);
+  return nx != ny ? nx < ny : x > y;
+}
+
+// The line of h's equivalents: its representative and multiplicity.
+Line line_of(const Miller& h, double q, const std::vector<symmetry::Rotation>& laue,
+             std::vector<Miller>& orbit) {
   orbit.clear();
+  Line line{h, 0, q};
   for (const symmetry::Rotation& r : laue) {
     const Miller e = symmetry::times(h, r);
-    if (std::find(orbit.begin(), orbit.end(), e) == orbit.end()) orbit.push_back(e);
+    if (std::find(orbit.begin(), orbit.end(), e) != orbit.end()) continue;
+    orbit.push_back(e);
+    if (preferred(e, line.hkl)) line.hkl = e;
   }
-  return static_cast<int>(orbit.size());
+  line.multiplicity = static_cast<int>(orbit.size());
+  return line;
 }
 
 }  // namespace
@@ -62,7 +77,7 @@ std::optional<std::vector<Line>> generate_lines(const symmetry::SpaceGroup& grou
   const int hmax = static_cast<int>(hb), kmax = static_cast<int>(kb), lmax = static_cast<int>(lb);
 
   std::vector<Miller> orbit;
-  // The representative is at least its negative, so h ≥ 0 and half of the h = 0 plane suffice.
+  // The largest of a set is at least its opposite, so h ≥ 0 and half of the h = 0 plane suffice.
   for (int h = 0; h <= hmax; ++h)
     for (int k = -kmax; k <= kmax; ++k)
       for (int l = -lmax; l <= lmax; ++l) {
@@ -70,11 +85,12 @@ std::optional<std::vector<Line>> generate_lines(const symmetry::SpaceGroup& grou
         const Miller hkl = {h, k, l};
         const double q = q_of(g, hkl);
         if (q > limit) continue;
-        if (!is_representative(hkl, group.laue_rotations()) || group.is_absent(hkl)) continue;
-        lines.push_back({hkl, multiplicity(hkl, group.laue_rotations(), orbit), q});
+        if (!is_largest(hkl, group.laue_rotations()) || group.is_absent(hkl)) continue;
+        lines.push_back(line_of(hkl, q, group.laue_rotations(), orbit));
       }
-  std::sort(lines.begin(), lines.end(),
-            [](const Line& x, const Line& y) { return x.q != y.q ? x.q < y.q : x.hkl > y.hkl; });
+  std::sort(lines.begin(), lines.end(), [](const Line& x, const Line& y) {
+    return x.q != y.q ? x.q < y.q : preferred(x.hkl, y.hkl);
+  });
   return lines;
 }
 

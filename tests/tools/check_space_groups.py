@@ -80,7 +80,9 @@ def reference_lines(hall_symbol, g, q_max):
                 if ops.is_systematically_absent([h, k, l]):
                     continue
                 orbit = {tuple(int(x) for x in s * (v @ r)) for r in rotations for s in (1, -1)}
-                lines[max(orbit)] = (len(orbit), q)
+                # The fewest negative indices, then the largest.
+                lines[min(orbit, key=lambda e: (sum(x < 0 for x in e), tuple(-x for x in e)))] = (
+                    len(orbit), q)
     # The representative's own Q, as latfit computes it.
     return [(hkl, mult, float(np.array(hkl) @ m @ np.array(hkl))) for hkl, (mult, _) in lines.items()]
 

@@ -65,6 +65,24 @@ TEST(ReflectionLines, HexagonalRepresentativeAndAbsence) {
   EXPECT_EQ(m.at({0, 0, 2}), 2);
 }
 
+// The representatives a crystallographer writes: corundum's first lines (R-3c, hexagonal
+// axes) and a hexagonal 1 1 0, not 1 -1 2 or 2 -1 0.
+TEST(ReflectionLines, RepresentativesAsTheyAreWritten) {
+  const auto corundum = generate_lines(
+      group("R-3c:H"), reciprocal_tensor(4.7589, 4.7589, 12.991, 90, 90, 120), 1 / (1.59 * 1.59));
+  ASSERT_TRUE(corundum);
+  std::vector<Miller> first;
+  for (const Line& line : *corundum) first.push_back(line.hkl);
+  EXPECT_EQ(
+      first,
+      (std::vector<Miller>{
+          {0, 1, 2}, {1, 0, 4}, {1, 1, 0}, {0, 0, 6}, {1, 1, 3}, {2, 0, 2}, {0, 2, 4}, {1, 1, 6}}));
+  const auto hexagonal = generate_lines(
+      group("P6_3/mmc"), reciprocal_tensor(3.2, 3.2, 5.2, 90, 90, 120), 1 / (1.5 * 1.5));
+  ASSERT_TRUE(hexagonal);
+  EXPECT_EQ(multiplicities(*hexagonal).at({1, 1, 0}), 6);
+}
+
 TEST(ReflectionLines, NoLinesForABadTensorOrLimit) {
   const symmetry::SpaceGroup p1 = group("P1");
   EXPECT_FALSE(generate_lines(p1, {0.1, 0.1, -0.1, 0, 0, 0}, 1));
