@@ -56,6 +56,18 @@ Rounds assign_in_rounds(std::span<const Peak> peaks, const symmetry::SpaceGroup&
                      : peaks[x].position > peaks[y].position;
   });
   const double q_max = q_limit(peaks, measurement, round_settings);
+  if (round_settings.coarse) {
+    const auto lines = generate_lines(group, trial.reciprocal_tensor, q_max);
+    if (!lines) return out;
+    // The coarse start searches about a zero of 0: the peaks are moved by the trial's.
+    std::vector<Peak> moved(peaks.begin(), peaks.end());
+    if (two_theta)
+      for (Peak& p : moved) p.position -= trial.zero;
+    out.coarse = coarse_start(moved, *lines, measurement, group, settings, *round_settings.coarse);
+    // Edges times s: each element of the tensor over s².
+    for (double& x : out.cell.reciprocal_tensor) x /= out.coarse->scale * out.coarse->scale;
+    out.cell.zero += out.coarse->zero;
+  }
 
   std::size_t taking_part =
       std::min(peaks.size(), std::max<std::size_t>(1, round_settings.first_peaks));

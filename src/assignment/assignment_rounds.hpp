@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "assignment/peak_matching.hpp"
+#include "assignment/coarse_start.hpp"
 
 namespace latfit::assignment {
 
@@ -31,6 +31,8 @@ struct RoundSettings {
   std::size_t first_peaks = 12;
   double margin_two_theta = 1;  // lines are generated this far (degrees) beyond the last peak
   double margin_d = 0.02;       // or this fraction of the smallest d below it
+  // Begin with the coarse start: the trial cell scaled and its zero moved by what it finds.
+  std::optional<CoarseSearch> coarse;
 };
 
 struct Rounds {
@@ -38,8 +40,9 @@ struct Rounds {
   // One a peak, in input order, at `cell`; a peak that had not yet taken part when the
   // rounds stopped is unindexed with no candidate.
   std::vector<PeakAssignment> assignments;
-  std::vector<Line> lines;  // the lines they index
-  int rounds = 0;           // refinements done
+  std::vector<Line> lines;            // the lines they index
+  int rounds = 0;                     // refinements done
+  std::optional<CoarseStart> coarse;  // what the coarse start found, when it ran
   // Every peak took part and a round left the assignment as it was. False when the rounds
   // ran out or the refinement gave no cell (it stops the rounds), or the lines could not be
   // generated.

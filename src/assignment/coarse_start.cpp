@@ -96,7 +96,8 @@ CoarseStart coarse_start(std::span<const Peak> peaks, std::span<const Line> line
   };
 
   Score best = score(subset, windows, positions_at(1), 0);
-  if (subset.empty() || 2 * best.matched >= static_cast<int>(subset.size())) {
+  if (subset.empty() ||
+      !(best.matched < search.search_below * static_cast<double>(subset.size()))) {
     out.matched = best.matched;
     out.assignments =
         match_peaks(subset, lines, line_positions(lines, measurement), group, settings);

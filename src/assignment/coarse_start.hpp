@@ -14,14 +14,19 @@ struct CoarseSearch {
   double scale_range = 0.02;         // the cell edges times 1 ± this
   double zero_range = 0.5;           // degrees either side of 0 (2θ only)
   int max_steps = 200;               // grid steps either side of the centre, per axis
+  // The grid is searched when fewer than this fraction of the subset find a line. With a
+  // Kα doublet and a cell off by about the doublet's separation, each Kα1 peak can sit on a
+  // Kα2 line with the Kα2 peaks left over: exactly half match, and only a fraction of 1
+  // searches then.
+  double search_below = 0.5;
 };
 
 struct CoarseStart {
   double scale = 1;
   double zero = 0;
-  bool searched = false;  // the trial cell matched fewer than half, so the grid was searched
-  int matched = 0;        // peaks of the subset with a line in their window
-  std::vector<std::size_t> peaks;           // the subset, indices into the peaks given
+  bool searched = false;           // the trial cell matched too few, so the grid was searched
+  int matched = 0;                 // peaks of the subset with a line in their window
+  std::vector<std::size_t> peaks;  // the subset, indices into the peaks given
   std::vector<PeakAssignment> assignments;  // the subset's, at scale and zero
 };
 
