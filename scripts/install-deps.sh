@@ -16,6 +16,8 @@ need_package libgtest-dev
 need_package libgmock-dev
 # The JSON writer's structure and escaping (header-only).
 need_package nlohmann-json3-dev
+# The table of the space groups' settings is generated from spglib's database at build time.
+need_package libsymspg-dev
 if [ "$set_name" = all ]; then
   need_command tmux tmux
   need_command groff groff-base
