@@ -87,13 +87,13 @@ TEST_P(Failure, TheFirstItemsExceptionInOrderIsRethrownAfterTheEarlierResults) {
   for (std::size_t i = 0; i < items.size(); ++i) items[i] = i;
   try {
     ordered_map(
-        {.threads = threads, .window = 32}, std::span(items),
+        {.threads = threads, .window = 1000}, std::span(items),
         [&calls](std::size_t item) {
           ++calls.made;
           ++calls.running;
           // Item 310 throws at once, item 300 late: 310 is first in time, 300 in order.
           if (item != 310) pause_for(item);
-          if (item == 300) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          if (item == 300) std::this_thread::sleep_for(std::chrono::milliseconds(50));
           --calls.running;
           if (item == 300 || item == 310) throw std::runtime_error("item " + std::to_string(item));
           return item;
@@ -106,8 +106,9 @@ TEST_P(Failure, TheFirstItemsExceptionInOrderIsRethrownAfterTheEarlierResults) {
   ASSERT_EQ(seen.size(), 300u);
   for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], i);
   calls.expect_all_joined();
-  // The items not begun when it threw are left undone.
-  EXPECT_LT(calls.made.load(), 1000);
+  // The items not begun when 310 threw are left undone: while 300 sleeps the others would
+  // otherwise run them all.
+  EXPECT_LT(calls.made.load(), 400);
 }
 
 TEST_P(Failure, TheConsumersExceptionLeavesNoWorkerRunning) {
