@@ -3,6 +3,7 @@
 #
 #   scripts/install-deps.sh build   what building the program needs
 #   scripts/install-deps.sh all     and what every test needs (the default)
+#   scripts/install-deps.sh bench   and what the whole-process benchmarks need (bench/*.sh)
 set -euo pipefail
 
 set_name=${1:-all}
@@ -16,7 +17,7 @@ need_package libgtest-dev
 need_package libgmock-dev
 # The JSON writer's structure and escaping (header-only).
 need_package nlohmann-json3-dev
-if [ "$set_name" = all ]; then
+if [ "$set_name" = all ] || [ "$set_name" = bench ]; then
   need_command tmux tmux
   need_command groff groff-base
   need_command parallel parallel
@@ -30,6 +31,10 @@ if [ "$set_name" = all ]; then
   # The HTML report's browser check: headless Chromium and the fonts its pages name.
   need_package chromium
   need_package fonts-dejavu-core
+fi
+if [ "$set_name" = bench ]; then
+  need_command hyperfine hyperfine
+  [ -x /usr/bin/time ] || missing+=(time)
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then
