@@ -27,6 +27,9 @@ namespace {
 
 using namespace pybind11::literals;
 
+// The layout of a Result's pickled state: (1, problem).
+constexpr int kResultStateVersion = 1;
+
 // A row of the observation table as numpy lays it out.
 struct TableRecord {
   std::int32_t h, k, l;
@@ -243,30 +246,35 @@ void bind_result(py::module_& m) {
   bind_result_files(cls);
 
   cls.def("__repr__", &result_repr);
+  // Solving is deterministic, so two Results are equal when their problems (and requests) are.
   cls.def(
       "__eq__",
       [](const ResultObject& a, const ResultObject& b) {
         return a.solved == b.solved ||
-               (problem_state(*a.solved->problem) == problem_state(*b.solved->problem) &&
-                solution_state(a.solution()) == solution_state(b.solution()));
+               problem_state(*a.solved->problem) == problem_state(*b.solved->problem);
       },
       py::is_operator());
   cls.attr("__hash__") = py::none();
+  // A Result pickles as the problem and the request that made it, and is solved again on load:
+  // a few KB rather than the solution's 15. The first element numbers the state's layout, so
+  // that options of the request can be added after the problem.
   cls.def(py::pickle(
       [](const ResultObject& r) {
-        return py::make_tuple(std::const_pointer_cast<lattice::Problem>(r.solved->problem),
-                              py::bytes(solution_state(r.solution())));
+        return py::make_tuple(kResultStateVersion,
+                              std::const_pointer_cast<lattice::Problem>(r.solved->problem));
       },
       [](const py::tuple& state) {
-        if (state.size() != 2) throw py::value_error("not the state of a latfit.Result");
-        auto problem = state[0].cast<ProblemHandle>();
-        const auto bytes = state[1].cast<py::bytes>();
-        try {
-          return ResultObject{
-              std::make_shared<const Solved>(std::move(problem), std::string_view(bytes))};
-        } catch (const std::invalid_argument& e) {
-          throw py::value_error(e.what());
+        if (state.size() != 2 || !py::isinstance<py::int_>(state[0]) ||
+            state[0].cast<int>() != kResultStateVersion ||
+            !py::isinstance<lattice::Problem>(state[1]))
+          throw py::value_error("not the state of a latfit.Result of this version");
+        auto problem = state[1].cast<ProblemHandle>();
+        std::shared_ptr<const Solved> solved;
+        {
+          const py::gil_scoped_release unlocked;
+          solved = std::make_shared<const Solved>(std::move(problem));
         }
+        return ResultObject(std::move(solved));
       }));
 }
 

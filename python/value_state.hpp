@@ -1,6 +1,6 @@
-// The bytes a Problem or a Solution pickles to: every member in a fixed order, floats by their
-// bits, padding never. A round trip gives the same values bit for bit, and two values are equal
-// exactly when their bytes are, so the bytes also serve as the values' equality.
+// The bytes a Problem pickles to: every member in a fixed order, floats by their bits, padding
+// never. A round trip gives the same values bit for bit, and two problems are equal exactly
+// when their bytes are, so the bytes also serve as the values' equality.
 //
 // The bytes are for the same build of the module on the same kind of machine (a process or a
 // cluster worker of one installation): native byte order, no promise across versions.
@@ -10,17 +10,11 @@
 #include <string_view>
 
 #include "lattice/problem.hpp"
-#include "lattice/solve.hpp"
 
 namespace latfit::python {
 
 std::string problem_state(const lattice::Problem& problem);
 // Throws std::invalid_argument for bytes that no problem_state gave.
 lattice::Problem problem_from_state(std::string_view state);
-
-std::string solution_state(const lattice::Solution& solution);
-// Into a Solution as solve leaves it (constructed in place: it is large). The notes' texts are
-// kept for the life of the process, as the run's own are static.
-void read_solution_state(std::string_view state, lattice::Solution& solution);
 
 }  // namespace latfit::python

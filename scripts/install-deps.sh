@@ -3,6 +3,7 @@
 #
 #   scripts/install-deps.sh build   what building the program needs
 #   scripts/install-deps.sh all     and what every test needs (the default)
+#   scripts/install-deps.sh bench   and what the whole-process benchmarks need (bench/*.sh)
 set -euo pipefail
 
 set_name=${1:-all}
@@ -18,7 +19,7 @@ need_package libgmock-dev
 need_package nlohmann-json3-dev
 # The table of the space groups' settings is generated from spglib's database at build time.
 need_package libsymspg-dev
-if [ "$set_name" = all ]; then
+if [ "$set_name" = all ] || [ "$set_name" = bench ]; then
   need_command tmux tmux
   need_command groff groff-base
   need_command parallel parallel
@@ -36,6 +37,10 @@ if [ "$set_name" = all ]; then
   # run under; GoogleTest builds there from libgtest-dev's sources.
   need_command aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
   need_command qemu-aarch64-static qemu-user-static
+fi
+if [ "$set_name" = bench ]; then
+  need_command hyperfine hyperfine
+  [ -x /usr/bin/time ] || missing+=(time)
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then

@@ -91,8 +91,8 @@ def solve_many(problems, executor=None, *, threads=None, chunk_size=None):
     thread) with the GIL released; the threads are joined before this returns, so a later
     fork is safe. With a concurrent.futures.Executor (a ProcessPoolExecutor, a Dask client's
     get_executor(), ...) they go to it in chunks of `chunk_size` problems (None: enough for
-    about 32 tasks), each chunk solved on one thread of its worker; Problems and Results
-    pickle by their values.
+    about 32 tasks), each chunk solved on one thread of its worker; Problems pickle by their
+    values, Results by their problems (solved again on load: solving is deterministic).
     """
     problems = list(problems)
     if executor is None:

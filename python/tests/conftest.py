@@ -43,3 +43,24 @@ def bits(values):
 @pytest.fixture
 def golden_dir():
     return GOLDEN_DIR
+
+
+def result_bits(result):
+    """Every figure a Result shows, floats by their bits: two Results with the same are the
+    same solution."""
+    figures = result.float32
+    out = {
+        "status": result.status,
+        "stop": result.stop,
+        "notes": result.notes,
+        "cycles": result.cycles,
+        "float32": {name: bits(getattr(figures, name))
+                    for name in dir(figures) if not name.startswith("_")},
+    }
+    if result.table is not None:
+        out["table"] = result.table.tobytes()
+    for name in ("cell", "cell_su", "reciprocal_cell", "zero", "q_correction"):
+        value = getattr(result, name)
+        if value is not None:
+            out[name] = np.asarray(value, dtype=float).tobytes()
+    return out

@@ -3,6 +3,7 @@ bit for bit. The route: a small C++ program (solution_bits.cpp) reads and solves
 as the program does and prints the bits of every figure; the program's reports are pinned by
 the golden suite, and the printed cell is checked against the same floats here."""
 
+import pickle
 import re
 
 import numpy as np
@@ -37,21 +38,23 @@ def test_figures_are_the_programs_bit_for_bit(case, kvi):
             latfit.read_kvi(kvi)
         assert str(failure.value) == want["failure"]
         return
-    result = latfit.solve(latfit.read_kvi(kvi))
-    assert result.status == int(want["status"]) == expected_status(case)
-    assert result.stop == (None if want["stop"] == "normal end" else want["stop"])
-    for name, values in want.items():
-        if name in ("status", "stop", "table_row"):
-            continue
-        assert bits(getattr(result.float32, name)) == printed_order(name, values), name
-    if result.table is not None:
-        table = result.table
-        columns = ["two_theta_obs", "two_theta_true", "two_theta_calc", "delta_two_theta",
-                   "sigma_two_theta", "delta_over_sigma", "d_obs", "d_calc", "q_calc"]
-        got = [bits([row[c] for c in columns]) for row in table]
-        assert got == want["table_row"]
-    else:
-        assert want["table_row"] == []
+    solved = latfit.solve(latfit.read_kvi(kvi))
+    # A pickled Result is solved again on load: it too gives the program's figures.
+    for result in (solved, pickle.loads(pickle.dumps(solved))):
+        assert result.status == int(want["status"]) == expected_status(case)
+        assert result.stop == (None if want["stop"] == "normal end" else want["stop"])
+        for name, values in want.items():
+            if name in ("status", "stop", "table_row"):
+                continue
+            assert bits(getattr(result.float32, name)) == printed_order(name, values), name
+        if result.table is not None:
+            table = result.table
+            columns = ["two_theta_obs", "two_theta_true", "two_theta_calc", "delta_two_theta",
+                       "sigma_two_theta", "delta_over_sigma", "d_obs", "d_calc", "q_calc"]
+            got = [bits([row[c] for c in columns]) for row in table]
+            assert got == want["table_row"]
+        else:
+            assert want["table_row"] == []
 
 
 def printed_direct_cell(kvo):

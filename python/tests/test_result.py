@@ -1,11 +1,13 @@
 """latfit.Result: what a solved problem shows, made on first access and kept."""
 
 import pickle
+import warnings
 
 import numpy as np
 import pytest
 
 import latfit
+from conftest import expected_status, golden_cases, result_bits
 
 
 @pytest.fixture(scope="module")
@@ -121,13 +123,26 @@ def test_without_degrees_of_freedom_there_are_no_sus():
                        "0 degrees of freedom>")
 
 
-def test_results_pickle_by_their_values(golden):
-    for case in ("triclinic_q_correction", "abort_singular_tensor", "abort_too_few_reflections"):
-        r = golden(case)
-        copy = pickle.loads(pickle.dumps(r))
-        assert copy == r and copy is not r
-        assert copy.notes == r.notes
-        assert copy.float32.direct_cell.tolist() == r.float32.direct_cell.tolist()
+@pytest.mark.parametrize("case,kvi", golden_cases(), ids=[c for c, _ in golden_cases()])
+def test_results_pickle_by_their_problems_and_come_back_bit_for_bit(case, kvi):
+    if expected_status(case) == 255:
+        return  # no problem to solve
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", latfit.DataWarning)
+        r = latfit.solve(latfit.read_kvi(kvi))
+    state = r.__getstate__()
+    assert state[0] == 1 and state[1] == r.problem and len(state) == 2
+    copy = pickle.loads(pickle.dumps(r))
+    assert copy == r and copy is not r
+    assert result_bits(copy) == result_bits(r)
     with pytest.raises(TypeError):
-        hash(golden("triclinic_q_correction"))
+        hash(r)
+
+
+def test_a_result_state_of_another_layout_is_refused(golden):
+    r = golden("triclinic_q_correction")
+    for wrong in ((2, r.problem), (1, r.problem, None), (1, b"latfit.Problem/1"), ("1", r.problem)):
+        copy = latfit.Result.__new__(latfit.Result)
+        with pytest.raises(ValueError, match="not the state of a latfit.Result"):
+            copy.__setstate__(wrong)
 

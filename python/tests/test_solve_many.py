@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import latfit
-from conftest import expected_status, golden_cases
+from conftest import expected_status, golden_cases, result_bits
 
 
 @pytest.fixture(scope="module")
@@ -41,28 +41,36 @@ def one_by_one(problems):
     return [latfit.solve(p) for p in problems]
 
 
+@pytest.fixture(scope="module")
+def one_by_one_bits(one_by_one):
+    return [result_bits(r) for r in one_by_one]
+
+
 def thread_count():
     return len(os.listdir("/proc/self/task"))
 
 
 @pytest.mark.parametrize("threads", [None, 1, 4])
-def test_threads_give_the_results_of_one_by_one(problems, one_by_one, threads):
+def test_threads_give_the_results_of_one_by_one(problems, one_by_one, one_by_one_bits, threads):
     before = thread_count()
     results = latfit.solve_many(problems, threads=threads)
     assert thread_count() == before  # joined before it returned
     assert results == one_by_one
+    assert [result_bits(r) for r in results] == one_by_one_bits
     assert sum(r.status for r in results) > 0  # stopped runs are among them
 
 
-def test_a_process_pool_gives_the_same(problems, one_by_one):
+def test_a_process_pool_gives_the_same(problems, one_by_one, one_by_one_bits):
     with concurrent.futures.ProcessPoolExecutor(max_workers=2) as pool:
-        assert latfit.solve_many(problems, pool) == one_by_one
+        results = latfit.solve_many(problems, pool)
+        assert results == one_by_one
+        assert [result_bits(r) for r in results] == one_by_one_bits
         assert latfit.solve_many(problems[:7], pool, chunk_size=3) == one_by_one[:7]
 
 
 # Debian's tornado warns of its own use of asyncio.
 @pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
-def test_a_dask_cluster_gives_the_same(problems, one_by_one):
+def test_a_dask_cluster_gives_the_same(problems, one_by_one, one_by_one_bits):
     distributed = pytest.importorskip("distributed")
     # Worker processes on the loopback interface only, no dashboard; every wait bounded.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
@@ -72,7 +80,9 @@ def test_a_dask_cluster_gives_the_same(problems, one_by_one):
         client.wait_for_workers(2, timeout=60)
         with concurrent.futures.ThreadPoolExecutor(1) as waiting:
             results = waiting.submit(latfit.solve_many, problems, client.get_executor())
-            assert results.result(timeout=120) == one_by_one
+            results = results.result(timeout=120)
+            assert results == one_by_one
+            assert [result_bits(r) for r in results] == one_by_one_bits
 
 
 def test_what_solve_many_takes():
@@ -91,8 +101,8 @@ def test_what_solve_many_takes():
         latfit.solve_many([], chunk_size=4)
 
 
-def test_solve_releases_the_gil(problems, one_by_one):
+def test_solve_releases_the_gil(problems, one_by_one_bits):
     # Python threads each calling solve give the same results; that they run at once is a
     # benchmark figure (bench/python_bench.py), not a timed test.
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        assert list(pool.map(latfit.solve, problems)) == one_by_one
+        assert [result_bits(r) for r in pool.map(latfit.solve, problems)] == one_by_one_bits

@@ -4,16 +4,11 @@
 #include <sys/stat.h>  // for stat
 
 #include <algorithm>  // for max, min
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -21,6 +16,7 @@
 #include "analysis/calculated_lines.hpp"
 #include "driver/report_commit.hpp"
 #include "driver/run.hpp"
+#include "parallel/ordered_map.hpp"
 #include "program/manifest.hpp"
 #include "program/problem_lines.hpp"
 #include "program/problem_list.hpp"
@@ -196,155 +192,13 @@ class Series {
   Telling telling_;
 };
 
-// Rows handed to the workers in manifest order and taken back in it: a ring of `window` slots,
-// each holding a row from its push to its writing. A worker claims the next row pushed by a
-// counter and marks its slot done; the pushing thread writes the done rows in order. No lock
-// is taken for a row: a worker sleeps only when every row pushed is claimed, and the pushing
-// thread only when the ring is full and its first row is not done. The window is wide enough
-// that a worker the system holds back a while does not stop the others.
-class Pipeline {
- public:
-  using Write = std::function<void(RowResult&)>;
-
-  Pipeline(const Series& series, std::size_t workers, Write write)
-      : series_(series),
-        window_(std::max(2 * workers, std::min(kRowsPerWorker * workers, kMostRowsHeld))),
-        slots_(std::make_unique<Slot[]>(window_)),
-        write_(std::move(write)) {
-    try {
-      for (std::size_t k = 0; k < workers; ++k) threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for: those that started share the rows.
-    }
-  }
-
-  void push(Task task) {
-    if (threads_.empty()) {
-      RowResult result = series_.run(std::move(task));
-      write_(result);
-      return;
-    }
-    const std::size_t row = pushed_.load(std::memory_order_relaxed);
-    if (row - written_ >= window_) {
-      // The ring is full: wait till a quarter of it is done, not for each row on its own.
-      wait_for(written_ + window_ / 4);
-      while (row - written_ >= window_) write_ready(true);
-    }
-    slots_[row % window_].task = std::move(task);
-    pushed_.store(row + 1);
-    if (sleepers_.load() > 0) {
-      const std::lock_guard lock(mutex_);
-      work_ready_.notify_one();
-    }
-    write_ready(false);
-  }
-
-  void finish() {
-    while (written_ < pushed_.load(std::memory_order_relaxed)) write_ready(true);
-    stop();
-  }
-
-  // A table that cannot be written ends the series by an exception: the workers finish the
-  // rows they hold, and nothing more is written.
-  ~Pipeline() { stop(); }
-
- private:
-  // Some 1.5 KB a row held: a window of 64 rows a worker, but 6 MB at most unless there are
-  // more than 2048 workers.
-  static constexpr std::size_t kRowsPerWorker = 64;
-  static constexpr std::size_t kMostRowsHeld = 4096;
-  static constexpr std::size_t kNoRow = ~std::size_t{0};
-
-  struct Slot {
-    Task task;
-    std::optional<RowResult> result;
-    std::atomic<bool> done{false};
-  };
-
-  // Sleeps till the row is done. The row awaited is named before its slot is looked at, and a
-  // worker looks at the name after marking the slot, so one of the two sees the other.
-  void wait_for(std::size_t row) {
-    Slot& slot = slots_[row % window_];
-    awaited_.store(row);
-    if (!slot.done.load()) {
-      std::unique_lock lock(mutex_);
-      row_done_.wait(lock, [&slot] { return slot.done.load(); });
-    }
-    awaited_.store(kNoRow, std::memory_order_relaxed);
-  }
-
-  // Writes the rows that are next and done; with `wait`, waits for the next one first.
-  void write_ready(bool wait) {
-    if (wait) wait_for(written_);
-    const std::size_t pushed = pushed_.load(std::memory_order_relaxed);
-    while (written_ < pushed) {
-      Slot& slot = slots_[written_ % window_];
-      if (!slot.done.load(std::memory_order_acquire)) break;
-      RowResult result = std::move(*slot.result);
-      slot.result.reset();
-      slot.done.store(false, std::memory_order_relaxed);
-      ++written_;
-      write_(result);
-    }
-  }
-
-  void stop() {
-    {
-      const std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    work_ready_.notify_all();
-    for (std::thread& thread : threads_)
-      if (thread.joinable()) thread.join();
-  }
-
-  // The next row pushed and not yet claimed, claimed; none when there is none.
-  std::optional<std::size_t> claim() {
-    std::size_t row = claimed_.load(std::memory_order_relaxed);
-    while (row < pushed_.load(std::memory_order_acquire)) {
-      if (claimed_.compare_exchange_weak(row, row + 1, std::memory_order_relaxed)) return row;
-    }
-    return std::nullopt;
-  }
-
-  void work() {
-    for (;;) {
-      if (const auto row = claim()) {
-        Slot& slot = slots_[*row % window_];
-        slot.result = series_.run(std::move(slot.task));
-        slot.done.store(true);
-        if (awaited_.load() == *row) {
-          const std::lock_guard lock(mutex_);
-          row_done_.notify_one();
-        }
-        continue;
-      }
-      // Every row pushed is claimed: sleep until the next push or the end. The count of
-      // sleepers goes up before the rows are looked at again, and the pushing thread looks at
-      // it after its push, so one of the two sees the other.
-      std::unique_lock lock(mutex_);
-      sleepers_.fetch_add(1);
-      work_ready_.wait(lock, [this] {
-        return closed_ || claimed_.load(std::memory_order_relaxed) < pushed_.load();
-      });
-      sleepers_.fetch_sub(1);
-      if (closed_ && claimed_.load(std::memory_order_relaxed) == pushed_.load()) return;
-    }
-  }
-
-  const Series& series_;
-  const std::size_t window_;
-  std::unique_ptr<Slot[]> slots_;
-  std::atomic<std::size_t> pushed_{0}, claimed_{0};
-  std::size_t written_ = 0;                   // by the pushing thread only
-  std::atomic<std::size_t> awaited_{kNoRow};  // the row the pushing thread sleeps for
-  std::atomic<int> sleepers_{0};
-  std::mutex mutex_;
-  std::condition_variable work_ready_, row_done_;
-  bool closed_ = false;
-  Write write_;
-  std::vector<std::thread> threads_;
-};
+// Some 1.5 KB a row held: a window of 64 rows a worker, but 6 MB at most unless there are more
+// than 2048 workers. The window is wide enough that a worker the system holds back a while
+// does not stop the others.
+std::size_t rows_held(std::size_t workers) {
+  constexpr std::size_t kRowsPerWorker = 64, kMostRowsHeld = 4096;
+  return std::max(2 * workers, std::min(kRowsPerWorker * workers, kMostRowsHeld));
+}
 
 // Where the table, the fit and the shard's record go: a file, or standard output.
 class Output {
@@ -480,8 +334,11 @@ int run_series(const Options& options, Environment& environment) {
     const Series series(options, environment, manifest);
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t jobs = options.jobs == 0 ? cores : static_cast<std::size_t>(options.jobs);
-    // One worker needs no thread: the rows run here, one after the other.
-    Pipeline pipeline(series, jobs > 1 ? jobs : 0, write);
+    // One worker needs no thread: the rows run here, one after the other. A table that cannot
+    // be written ends the series by an exception: the rows begun are finished, no more begun.
+    parallel::OrderedMap<Task, RowResult> pipeline(
+        {.threads = jobs, .window = rows_held(jobs)},
+        [&series](Task& task) { return series.run(std::move(task)); }, write);
     SeenReports seen;
     ManifestRow row;
     std::size_t rows = 0;
