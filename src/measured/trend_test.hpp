@@ -1,0 +1,16 @@
+// The residual-trend test of the decision help (see TrendTest in result.hpp).
+#pragma once
+
+#include <vector>
+
+#include "measured/dense_matrix.hpp"
+#include "measured/result.hpp"
+
+namespace latfit::measured {
+
+// `residual` the normalised residuals √w·r and `design` the whitened Jacobian √w·J, both
+// already in the order of the observed value. Empty with fewer than two degrees of freedom.
+std::optional<TrendTest> durbin_watson(const std::vector<double>& residual,
+                                       const DenseMatrix& design);
+
+}  // namespace latfit::measured
