@@ -79,22 +79,28 @@ LeastSquaresSetup prepare(const PeakProblem& problem, const Request& request) {
   s.weights_from_sigma = any_sigma;
   for (std::size_t i = 0; i < problem.peaks.size(); ++i) {
     const Peak& p = problem.peaks[i];
-    if (!p.use || excluded(request, p.line)) continue;
-    PreparedLine line;
-    line.index = i;
-    line.row = analysis::folded_row(s.free, p.hkl);
-    line.observed = p.observed;
-    line.sigma = p.sigma ? *p.sigma : problem.sigma.value_or(1.0);
-    line.weight = 1.0 / (line.sigma * line.sigma);
-    line.wavelength = p.wavelength ? *p.wavelength : s.default_wavelength;
-    line.full_row = full_row(p.hkl);
-    line.standard = p.phase == Phase::standard;
-    if (line.standard && s.standard)
-      for (std::size_t e = 0; e < 6; ++e)
-        line.standard_q += line.full_row[e] * s.standard->tensor[e];
-    s.lines.push_back(std::move(line));
+    if (p.use && !excluded(request, p.line)) s.lines.push_back(prepare_line(s, problem, i));
   }
   return s;
+}
+
+PreparedLine prepare_line(const LeastSquaresSetup& setup, const PeakProblem& problem,
+                          std::size_t index) {
+  const Peak& p = problem.peaks[index];
+  PreparedLine line;
+  line.index = index;
+  const std::vector<double> folded = analysis::folded_row(setup.free, p.hkl);
+  std::copy(folded.begin(), folded.end(), line.row.begin());
+  line.observed = p.observed;
+  line.sigma = p.sigma ? *p.sigma : problem.sigma.value_or(1.0);
+  line.weight = 1.0 / (line.sigma * line.sigma);
+  line.wavelength = p.wavelength ? *p.wavelength : setup.default_wavelength;
+  line.full_row = full_row(p.hkl);
+  line.standard = p.phase == Phase::standard;
+  if (line.standard && setup.standard)
+    for (std::size_t e = 0; e < 6; ++e)
+      line.standard_q += line.full_row[e] * setup.standard->tensor[e];
+  return line;
 }
 
 Instrument instrument_at(const LeastSquaresSetup& setup, const std::vector<double>& x) {
@@ -105,10 +111,11 @@ Instrument instrument_at(const LeastSquaresSetup& setup, const std::vector<doubl
   return in;
 }
 
-double line_q(const PreparedLine& line, const std::vector<double>& x) {
+double line_q(const LeastSquaresSetup& setup, const PreparedLine& line,
+              const std::vector<double>& x) {
   if (line.standard) return line.standard_q;
   double q = 0.0;
-  for (std::size_t j = 0; j < line.row.size(); ++j) q += line.row[j] * x[j];
+  for (std::size_t j = 0; j < setup.free.elements.size(); ++j) q += line.row[j] * x[j];
   return q;
 }
 
@@ -130,7 +137,7 @@ Evaluation evaluate(const LeastSquaresSetup& setup, const std::vector<double>& x
   for (std::size_t i = 0; i < n; ++i) {
     const PreparedLine& line = setup.lines[i];
     const LineWavelength lw = line_wavelength(setup, line, in);
-    const LineValue v = line_value(setup.axis, line_q(line, x), lw.wavelength, lw.ratio, in);
+    const LineValue v = line_value(setup.axis, line_q(setup, line, x), lw.wavelength, lw.ratio, in);
     e.residual[i] = line.observed - v.calculated;
     if (!line.standard)
       for (std::size_t j = 0; j < nt; ++j) e.jacobian(i, j) = v.d_calculated_d_q * line.row[j];
@@ -178,17 +185,11 @@ LeastSquaresFit least_squares(const LeastSquaresSetup& setup) {
     return fit;
   }
   const int nu = static_cast<int>(setup.lines.size()) - static_cast<int>(p);
-  double damping = kDampingStart;
+  // Gauss–Newton while it lowers χ²; Marquardt's damping only once a step fails.
+  double damping = 0.0;
   fit.stop = StopReason::iteration_limit;
   while (fit.iterations < kIterationLimit) {
     const DenseMatrix n = normal_matrix(setup, current);
-    const auto inverse = inverse_spd(n);
-    if (!inverse) {
-      fit.stop = StopReason::singular;
-      break;
-    }
-    // The step test's s.u.s: from the σs, or from the scatter when the lines weigh alike.
-    const double su_factor = setup.weights_from_sigma || nu <= 0 ? 1.0 : current.chi2 / nu;
     const std::vector<double> b = gradient(setup, current);
     DenseMatrix damped = n;
     for (std::size_t j = 0; j < p; ++j) damped(j, j) *= 1.0 + damping;
@@ -201,27 +202,36 @@ LeastSquaresFit least_squares(const LeastSquaresSetup& setup) {
     std::vector<double> trial = fit.x;
     for (std::size_t j = 0; j < p; ++j) trial[j] += (*step)[j];
     Evaluation next = evaluate(setup, trial);
-    bool small = true;
-    for (std::size_t j = 0; j < p; ++j)
-      small = small &&
-              std::fabs((*step)[j]) <= kStepTolerance * std::sqrt((*inverse)(j, j) * su_factor);
     const double change = current.chi2 - next.chi2;
-    const bool steady = std::fabs(change) <= kChi2Tolerance * current.chi2;
-    if (next.finite && small && steady) {
-      if (change >= 0.0) {
-        fit.x = std::move(trial);
-        current = std::move(next);
+    if (next.finite && std::fabs(change) <= kChi2Tolerance * current.chi2) {
+      // χ² is steady: done if every step is also below its s.u. (from the σs, or from the
+      // scatter when the lines weigh alike).
+      const auto inverse = inverse_spd(n);
+      if (!inverse) {
+        fit.stop = StopReason::singular;
+        break;
       }
-      fit.stop = StopReason::converged;
-      break;
+      const double su_factor = setup.weights_from_sigma || nu <= 0 ? 1.0 : current.chi2 / nu;
+      bool small = true;
+      for (std::size_t j = 0; j < p; ++j)
+        small = small &&
+                std::fabs((*step)[j]) <= kStepTolerance * std::sqrt((*inverse)(j, j) * su_factor);
+      if (small) {
+        if (change >= 0.0) {
+          fit.x = std::move(trial);
+          current = std::move(next);
+        }
+        fit.stop = StopReason::converged;
+        break;
+      }
     }
     if (next.finite && change >= 0.0) {
       fit.x = std::move(trial);
       current = std::move(next);
-      damping = std::max(damping / 10.0, 1e-12);
+      damping = damping > kDampingStart ? damping / 10.0 : 0.0;
       continue;
     }
-    damping *= 10.0;
+    damping = damping == 0.0 ? kDampingStart : damping * 10.0;
     if (damping > kDampingLimit) {
       fit.stop = StopReason::precision_limit;
       break;

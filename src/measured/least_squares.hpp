@@ -2,6 +2,7 @@
 // start in Q, and Gauss–Newton with Levenberg–Marquardt damping in double.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace latfit::measured {
 
 struct PreparedLine {
   std::size_t index = 0;             // in the problem's peaks
-  std::vector<double> row;           // the folded design row of the free tensor elements
+  std::array<double, 6> row{};       // the folded design row: the free elements, then zeros
   std::array<double, 6> full_row{};  // h², k², l², 2hk, 2hl, 2kl
   double observed = 0.0;
   double sigma = 1.0;
@@ -41,10 +42,14 @@ struct LeastSquaresSetup {
 
 // The setup of a request that validate() accepted.
 LeastSquaresSetup prepare(const PeakProblem& problem, const Request& request);
+// The line of the problem's peak `index` under a setup, whether or not it is in the fit.
+PreparedLine prepare_line(const LeastSquaresSetup& setup, const PeakProblem& problem,
+                          std::size_t index);
 // The instrument at parameters x, and each line's wavelength scale.
 Instrument instrument_at(const LeastSquaresSetup& setup, const std::vector<double>& x);
 // The Q of a line at parameters x.
-double line_q(const PreparedLine& line, const std::vector<double>& x);
+double line_q(const LeastSquaresSetup& setup, const PreparedLine& line,
+              const std::vector<double>& x);
 
 struct Evaluation {
   std::vector<double> residual;  // observed − calculated

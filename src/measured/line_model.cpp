@@ -22,20 +22,25 @@ LineValue two_theta(double q, double lambda, double ratio, const Instrument& in)
   const double s_over_r = in.radius > 0.0 ? term(in, Term::displacement) / in.radius : 0.0;
   const double tau = term(in, Term::transparency);
   const double qp = q + 4.0 * c * q - c * lambda * lambda * q * q;
-  const double theta = std::asin(0.5 * lambda * std::sqrt(qp));
+  // One arcsine per line; the other functions of θ follow from sin θ.
+  const double sine = 0.5 * lambda * std::sqrt(qp);
+  const double theta = std::asin(sine);
+  const double cosine = std::sqrt((1.0 - sine) * (1.0 + sine));
+  const double sin_2theta = 2.0 * sine * cosine;
+  const double cos_2theta = (cosine - sine) * (cosine + sine);
   v.calculated =
-      kDegrees * (2.0 * theta - 2.0 * s_over_r * std::cos(theta) - tau * std::sin(2.0 * theta)) +
-      term(in, Term::zero);
-  // d(2θ_obs/k)/dθ, and dθ/dQ' from sin²θ = λ²Q'/4.
-  const double slope = 2.0 + 2.0 * s_over_r * std::sin(theta) - 2.0 * tau * std::cos(2.0 * theta);
-  const double dtheta_dqp = std::tan(theta) / (2.0 * qp);
+      kDegrees * (2.0 * theta - 2.0 * s_over_r * cosine - tau * sin_2theta) + term(in, Term::zero);
+  // d(2θ_obs/k)/dθ, and dθ/dQ' = tan θ / (2Q') from sin²θ = λ²Q'/4.
+  const double slope = 2.0 + 2.0 * s_over_r * sine - 2.0 * tau * cos_2theta;
+  const double tangent = sine / cosine;
+  const double dtheta_dqp = tangent / (2.0 * qp);
   v.d_calculated_d_q =
       kDegrees * slope * dtheta_dqp * (1.0 + 4.0 * c - 2.0 * c * lambda * lambda * q);
   slot(v, Term::zero) = 1.0;
-  if (in.radius > 0.0) slot(v, Term::displacement) = -kDegrees * 2.0 * std::cos(theta) / in.radius;
-  slot(v, Term::transparency) = -kDegrees * std::sin(2.0 * theta);
+  if (in.radius > 0.0) slot(v, Term::displacement) = -kDegrees * 2.0 * cosine / in.radius;
+  slot(v, Term::transparency) = -kDegrees * sin_2theta;
   slot(v, Term::q_correction) = kDegrees * slope * dtheta_dqp * (4.0 * q - lambda * lambda * q * q);
-  const double dtheta_dlambda = std::tan(theta) / lambda - dtheta_dqp * 2.0 * c * lambda * q * q;
+  const double dtheta_dlambda = tangent / lambda - dtheta_dqp * 2.0 * c * lambda * q * q;
   slot(v, Term::wavelength) = ratio * kDegrees * slope * dtheta_dlambda;
   return v;
 }

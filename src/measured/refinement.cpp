@@ -211,7 +211,7 @@ void decision_help(const LeastSquaresSetup& setup, const LeastSquaresFit& fit, R
     e[k] = root * fit.at_solution.residual[i];
     for (std::size_t j = 0; j < p; ++j) x(k, j) = root * fit.at_solution.jacobian(i, j);
   }
-  r.trend = durbin_watson(e, x);
+  r.trend = durbin_watson(e, x, *fit.inverse);
   if (r.trend && r.trend->significant)
     r.warnings.push_back(
         {WarningKind::residual_trend,
@@ -222,28 +222,22 @@ void decision_help(const LeastSquaresSetup& setup, const LeastSquaresFit& fit, R
 
 void fill_reflections(const PeakProblem& problem, const Request& request,
                       const LeastSquaresSetup& setup, const std::vector<double>& x, Result& r) {
-  // Every line of the problem, through a setup that keeps them all.
-  Request all = request;
-  all.excluded_lines.clear();
-  PeakProblem everything = problem;
-  for (Peak& p : everything.peaks) p.use = true;
-  LeastSquaresSetup full = prepare(everything, all);
-  full.terms = setup.terms;
-  full.free = setup.free;
   const Instrument in = instrument_at(setup, x);
-  std::vector<bool> in_fit(problem.peaks.size(), false);
-  for (const PreparedLine& line : setup.lines) in_fit[line.index] = true;
-  for (const PreparedLine& line : full.lines) {
-    const Peak& peak = problem.peaks[line.index];
+  std::vector<const PreparedLine*> in_fit(problem.peaks.size(), nullptr);
+  for (const PreparedLine& line : setup.lines) in_fit[line.index] = &line;
+  for (std::size_t index = 0; index < problem.peaks.size(); ++index) {
+    // The lines out of the fit are calculated all the same.
+    const PreparedLine line = in_fit[index] ? *in_fit[index] : prepare_line(setup, problem, index);
+    const Peak& peak = problem.peaks[index];
     ReflectionFit f;
     f.line = peak.line;
     f.hkl = peak.hkl;
     f.phase = peak.phase;
-    f.in_fit = in_fit[line.index];
+    f.in_fit = in_fit[index] != nullptr;
     f.excluded = std::find(request.excluded_lines.begin(), request.excluded_lines.end(),
                            peak.line) != request.excluded_lines.end();
-    const double q = line_q(line, x);
-    const LineWavelength lw = line_wavelength(full, line, in);
+    const double q = line_q(setup, line, x);
+    const LineWavelength lw = line_wavelength(setup, line, in);
     const LineValue v = line_value(setup.axis, q, lw.wavelength, lw.ratio, in);
     f.observed = line.observed;
     f.calculated = v.calculated;

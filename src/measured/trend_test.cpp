@@ -50,7 +50,8 @@ double trace(const DenseMatrix& a) {
 
 }  // namespace
 
-std::optional<TrendTest> durbin_watson(const std::vector<double>& e, const DenseMatrix& x) {
+std::optional<TrendTest> durbin_watson(const std::vector<double>& e, const DenseMatrix& x,
+                                       const DenseMatrix& xtx_inverse) {
   const std::size_t n = e.size(), k = x.cols();
   if (n < k + 2) return std::nullopt;
   double num = 0.0, den = 0.0;
@@ -58,14 +59,13 @@ std::optional<TrendTest> durbin_watson(const std::vector<double>& e, const Dense
     den += e[i] * e[i];
     if (i > 0) num += (e[i] - e[i - 1]) * (e[i] - e[i - 1]);
   }
-  const auto xtx_inverse = inverse_spd(cross(x, x));
-  if (!xtx_inverse || !(den > 0.0)) return std::nullopt;
+  if (!(den > 0.0)) return std::nullopt;
   // With H = X(XᵀX)⁻¹Xᵀ and M = I − H, in O(n k²):
   //   tr MA = tr A − tr((XᵀX)⁻¹ XᵀAX),
   //   tr (MA)² = tr A² − 2 tr((XᵀX)⁻¹ XᵀA²X) + tr(((XᵀX)⁻¹ XᵀAX)²).
   const DenseMatrix ax = difference_times(x);
-  const DenseMatrix b = multiply(*xtx_inverse, cross(x, ax));
-  const DenseMatrix c = multiply(*xtx_inverse, cross(ax, ax));
+  const DenseMatrix b = multiply(xtx_inverse, cross(x, ax));
+  const DenseMatrix c = multiply(xtx_inverse, cross(ax, ax));
   const double nd = static_cast<double>(n);
   const double trace_a = 2.0 * (nd - 1.0);
   const double trace_a2 = 6.0 * nd - 8.0;  // Σ diag² + 2 Σ off-diagonal²

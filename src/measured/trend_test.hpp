@@ -8,9 +8,11 @@
 
 namespace latfit::measured {
 
-// `residual` the normalised residuals √w·r and `design` the whitened Jacobian √w·J, both
-// already in the order of the observed value. Empty with fewer than two degrees of freedom.
+// `residual` the normalised residuals √w·r and `design` the whitened Jacobian X = √w·J, both
+// already in the order of the observed value, and (XᵀX)⁻¹ = (JᵀWJ)⁻¹, which the fit has.
+// Empty with fewer than two degrees of freedom.
 std::optional<TrendTest> durbin_watson(const std::vector<double>& residual,
-                                       const DenseMatrix& design);
+                                       const DenseMatrix& design,
+                                       const DenseMatrix& design_cross_inverse);
 
 }  // namespace latfit::measured
