@@ -23,7 +23,7 @@ if [ "$set_name" = all ]; then
   need_command clang++ clang
   need_package libclang-rt-14-dev
   # The independent references, the CIF's reader and the Python module, in Debian's python3.
-  for package in python3-numpy python3-gemmi pybind11-dev python3-dev python3-pytest \
+  for package in python3-numpy python3-scipy python3-gemmi pybind11-dev python3-dev python3-pytest \
                  python3-distributed; do
     need_package "$package"
   done

@@ -1,8 +1,11 @@
 #include "measured/standard.hpp"
 
+#include <algorithm>  // for copy
 #include <cmath>
 #include <numbers>
 
+#include "analysis/direct_lattice.hpp"
+#include "analysis/free_parameters.hpp"
 #include "measured/text_match.hpp"
 
 namespace latfit::measured {
@@ -10,23 +13,6 @@ namespace latfit::measured {
 namespace {
 
 using M3 = std::array<std::array<double, 3>, 3>;
-
-M3 inverse3(const M3& m) {
-  M3 r{};
-  r[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-  r[0][1] = m[0][2] * m[2][1] - m[0][1] * m[2][2];
-  r[0][2] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
-  r[1][0] = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-  r[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
-  r[1][2] = m[0][2] * m[1][0] - m[0][0] * m[1][2];
-  r[2][0] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-  r[2][1] = m[0][1] * m[2][0] - m[0][0] * m[2][1];
-  r[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-  const double det = m[0][0] * r[0][0] + m[0][1] * r[1][0] + m[0][2] * r[2][0];
-  for (auto& row : r)
-    for (double& x : row) x /= det;
-  return r;
-}
 
 M3 product(const M3& a, const M3& b) {
   M3 r{};
@@ -64,6 +50,28 @@ std::optional<Standard> named_standard(std::string_view name) {
   return s;
 }
 
+std::optional<Standard> standard_from_cell(int system, std::span<const double> given) {
+  if (system < 1 || system > 9) return std::nullopt;
+  for (const double x : given)
+    if (!(x > 0.0) || !std::isfinite(x)) return std::nullopt;
+  Standard s;
+  s.system = system;
+  if (given.size() == 6) {
+    std::copy(given.begin(), given.end(), s.cell.begin());
+    return s;
+  }
+  const auto free = analysis::free_cell_parameters(system);
+  if (given.size() + 1 != free.size()) return std::nullopt;  // the list ends with the volume
+  s.cell = {0, 0, 0, 90, 90, system == 7 ? 120.0 : 90.0};
+  for (std::size_t i = 0; i < given.size(); ++i)
+    s.cell[static_cast<std::size_t>(free[i])] = given[i];
+  // Tied values follow their governors: b (and c) the edge a, β and γ the angle α.
+  if (system >= 6) s.cell[1] = s.cell[0];
+  if (system == 8 || system == 9) s.cell[2] = s.cell[0];
+  if (system == 8) s.cell[4] = s.cell[5] = s.cell[3];
+  return s;
+}
+
 StandardTensor standard_tensor(const Standard& standard) {
   const auto& p = standard.cell;
   constexpr double rad = std::numbers::pi / 180.0;
@@ -73,7 +81,9 @@ StandardTensor standard_tensor(const Standard& standard) {
   const M3 G = {{{a * a, a * b * cg, a * c * cb},
                  {a * b * cg, b * b, b * c * ca},
                  {a * c * cb, b * c * ca, c * c}}};
-  const M3 g = inverse3(G);
+  // The inverse of a symmetric tensor is what turns a reciprocal tensor into its direct one.
+  const auto e = analysis::direct_tensor(elements(G));
+  const M3 g = {{{e[0], e[3], e[4]}, {e[3], e[1], e[5]}, {e[4], e[5], e[2]}}};
   // dG/dp for each parameter alone.
   std::array<M3, 6> dG{};
   dG[0] = {{{2 * a, b * cg, c * cb}, {b * cg, 0, 0}, {c * cb, 0, 0}}};
@@ -93,8 +103,8 @@ StandardTensor standard_tensor(const Standard& standard) {
           for (std::size_t j = 0; j < 3; ++j) total[i][j] += dG[r][i][j];
     // d(G⁻¹) = −G⁻¹ dG G⁻¹.
     const M3 d = product(product(g, total), g);
-    const auto e = elements(d);
-    for (std::size_t k = 0; k < 6; ++k) out.d_tensor_d_cell[q][k] = -e[k];
+    const auto de = elements(d);
+    for (std::size_t k = 0; k < 6; ++k) out.d_tensor_d_cell[q][k] = -de[k];
   }
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ struct Standard {
 // uncertainty u = 0.0000046 Å (the certificate's ±0.0000092 Å is the expanded one, k = 2),
 // at 22.5 °C.
 std::optional<Standard> named_standard(std::string_view name);
+
+// A standard of a given cell: either all six of a b c α β γ, or the parameters the system
+// leaves free in the order a b c α β γ (cubic a; tetragonal, hexagonal a c; rhombohedral a α;
+// orthorhombic a b c; monoclinic a b c and the unique axis's angle; triclinic all six),
+// the rest filled in by the system. Empty when the count fits neither or a value is not
+// positive.
+std::optional<Standard> standard_from_cell(int system, std::span<const double> given);
 
 // The standard's reciprocal tensor g11 g22 g33 g12 g13 g23 (Å⁻²), and its derivatives with
 // respect to the six cell parameters, a tied parameter's derivative including those of the

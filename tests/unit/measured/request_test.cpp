@@ -1,6 +1,9 @@
 // Requests the problem cannot give are usage errors that say why.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "measured/refinement.hpp"
 #include "synthetic_peaks.hpp"
 
@@ -87,6 +90,51 @@ TEST(Request, NamesParseCaseInsensitively) {
   EXPECT_EQ(parse_axis("TOF"), Axis::tof);
   EXPECT_TRUE(named_standard("SI-640C"));
   EXPECT_FALSE(named_standard("si-640d"));
+}
+
+}  // namespace
+}  // namespace latfit::measured
+
+namespace latfit::measured {
+namespace {
+
+TEST(Standard, CellCompletedByItsSystem) {
+  struct Case {
+    int system;
+    std::vector<double> given;
+    std::array<double, 6> cell;
+  };
+  for (const Case& c : {Case{9, {5.4311946}, {5.4311946, 5.4311946, 5.4311946, 90, 90, 90}},
+                        Case{7, {4.76, 12.99}, {4.76, 4.76, 12.99, 90, 90, 120}},
+                        Case{8, {5.43, 55.3}, {5.43, 5.43, 5.43, 55.3, 55.3, 55.3}},
+                        Case{3, {5, 6, 7, 101}, {5, 6, 7, 90, 101, 90}},
+                        Case{9, {5, 5, 5, 90, 90, 90}, {5, 5, 5, 90, 90, 90}}}) {
+    const auto s = standard_from_cell(c.system, c.given);
+    ASSERT_TRUE(s) << c.system;
+    EXPECT_EQ(s->cell, c.cell) << c.system;
+  }
+  EXPECT_FALSE(standard_from_cell(9, std::vector<double>{5, 6}));
+  EXPECT_FALSE(standard_from_cell(9, std::vector<double>{-5}));
+  EXPECT_FALSE(standard_from_cell(10, std::vector<double>{5}));
+}
+
+// The tensor's derivatives with respect to the cell, against central differences.
+TEST(Standard, TensorDerivativesMatchCentralDifferences) {
+  Standard s = *standard_from_cell(1, std::vector<double>{6.1, 7.3, 8.2, 95.3, 103.7, 88.4});
+  const StandardTensor t = standard_tensor(s);
+  for (std::size_t p = 0; p < 6; ++p) {
+    Standard up = s, down = s;
+    const double h = 1e-6 * s.cell[p];
+    up.cell[p] += h;
+    down.cell[p] -= h;
+    const auto gu = standard_tensor(up).tensor, gd = standard_tensor(down).tensor;
+    for (std::size_t e = 0; e < 6; ++e)
+      EXPECT_NEAR(t.d_tensor_d_cell[p][e], (gu[e] - gd[e]) / (2 * h), 1e-8) << p << " " << e;
+  }
+  // Cubic: ∂/∂a moves all three edges, d(1/a²)/da = −2/a³.
+  const StandardTensor si = standard_tensor(*named_standard("si-640c"));
+  for (std::size_t e = 0; e < 3; ++e)
+    EXPECT_NEAR(si.d_tensor_d_cell[0][e], -2.0 / std::pow(testing::kSiliconA, 3), 1e-15);
 }
 
 }  // namespace
