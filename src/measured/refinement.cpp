@@ -18,9 +18,13 @@ constexpr double kConfounding = 0.95;
 constexpr double kTemperatureTolerance = 1.0;  // K
 constexpr const char* kElementNames[6] = {"g11", "g22", "g33", "g12", "g13", "g23"};
 
-std::string figure(double x) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", x);
+// Three significant figures, or `decimals` fixed ones (a correlation of 0.9996 is not "1").
+std::string figure(double x, int decimals = -1) {
+  char text[48];
+  if (decimals < 0)
+    std::snprintf(text, sizeof text, "%.3g", x);
+  else
+    std::snprintf(text, sizeof text, "%.*f", decimals, x);
   return text;
 }
 
@@ -193,7 +197,7 @@ void decision_help(const LeastSquaresSetup& setup, const LeastSquaresFit& fit, R
       if (std::fabs(rho) > kConfounding)
         r.warnings.push_back({WarningKind::confounded,
                               parameter_name(setup, i) + " and " + parameter_name(setup, j) +
-                                  " are confounded: correlation " + figure(rho)});
+                                  " are confounded: correlation " + figure(rho, 4)});
     }
 
   // Whitened residuals and Jacobian in the order of the observed value.
@@ -379,9 +383,9 @@ Result refine(const PeakProblem& problem, const Request& request) {
     if (certified && problem.temperature &&
         std::fabs(*problem.temperature - *certified) > kTemperatureTolerance)
       r.warnings.push_back({WarningKind::temperature,
-                            "the temperature " + figure(*problem.temperature) +
+                            "the temperature " + figure(*problem.temperature, 2) +
                                 " K differs from the standard's certificate (" +
-                                figure(*certified) +
+                                figure(*certified, 2) +
                                 " K) by more than 1 K: no thermal-expansion correction is made"});
   }
 

@@ -99,11 +99,11 @@ std::optional<std::string> validate(const PeakProblem& problem, const Request& r
       if (!(*lambda > 0.0 && std::isfinite(*lambda)))
         return line_text(p) + ": the wavelength must be positive";
     }
+    if (p.phase == Phase::standard && !request.standard)
+      return line_text(p) + ": lines of the standard's phase need the standard's cell";
     if (!p.use || excluded(request, p)) continue;
     (p.phase == Phase::standard ? standard_lines : sample_lines) += 1;
   }
-  if (standard_lines > 0 && !request.standard)
-    return "lines of the standard's phase need the standard's cell";
   for (const Term t : request.refine)
     if (scales_with_cell(t) && standard_lines == 0)
       return "refining " + named(t) + " needs lines of the standard's phase in the fit";

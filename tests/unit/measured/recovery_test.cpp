@@ -336,3 +336,26 @@ TEST(Recovery, SuScaleRules) {
 
 }  // namespace
 }  // namespace latfit::measured
+
+namespace latfit::measured {
+namespace {
+
+TEST(Recovery, UndeterminedParametersStopAsSingular) {
+  // Orthorhombic lines without l: g33 is not determined by them.
+  PeakProblem p;
+  p.system = 5;
+  p.wavelength = 1.5405929;
+  std::size_t line = 1;
+  for (const auto& hk :
+       {std::array<double, 3>{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}}) {
+    const double q = hk[0] * hk[0] / 25.0 + hk[1] * hk[1] / 36.0;
+    p.peaks.push_back(
+        testing::peak(hk, testing::bragg_brentano(q, 1.5405929, 0, 0, 1), 0.002, line++));
+  }
+  const Result r = refine(p, Request{});
+  EXPECT_EQ(r.stop, StopReason::singular);
+  EXPECT_TRUE(r.parameters.empty());
+}
+
+}  // namespace
+}  // namespace latfit::measured

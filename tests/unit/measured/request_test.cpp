@@ -49,9 +49,12 @@ TEST(Request, UsageErrorsSayWhy) {
          r.standard = named_standard("si-640c");
        },
        "needs lines of the standard's phase"},
-      {"standard lines without a standard",
-       [](PeakProblem& p, Request&) { p.peaks[0].phase = Phase::standard; },
-       "need the standard's cell"},
+      {"standard lines without a standard, even out of the fit",
+       [](PeakProblem& p, Request&) {
+         p.peaks[1].phase = Phase::standard;
+         p.peaks[1].use = false;
+       },
+       "line 4: lines of the standard's phase need the standard's cell"},
       {"a zero sigma", [](PeakProblem& p, Request&) { p.peaks[2].sigma = 0.0; },
        "line 5: sigma must be positive"},
       {"no wavelength", [](PeakProblem& p, Request&) { p.wavelength.reset(); },
