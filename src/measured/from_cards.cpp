@@ -12,17 +12,19 @@ std::pair<PeakProblem, Request> from_cards(const Problem& cards, const CardLog& 
   p.title.assign(title.data(), end);
   p.system = cards.settings.ISYM;
   p.axis = Axis::two_theta;
-  p.wavelength = cards.settings.wavelength;
-  p.zero = cards.settings.zero_shift;
+  // The cards' single-precision values, widened exactly.
+  const auto wide = [](float x) { return static_cast<double>(x); };
+  p.wavelength = wide(cards.settings.wavelength);
+  p.zero = wide(cards.settings.zero_shift);
   const auto reflections = cards.reflections();
   for (std::size_t i = 0; i < reflections.size(); ++i) {
     const Reflection& r = reflections[i];
     Peak peak;
-    peak.hkl = {r.hkl[0], r.hkl[1], r.hkl[2]};
-    peak.observed = r.two_theta_obs;
-    peak.sigma = r.sigma_two_theta;
+    peak.hkl = {wide(r.hkl[0]), wide(r.hkl[1]), wide(r.hkl[2])};
+    peak.observed = wide(r.two_theta_obs);
+    peak.sigma = wide(r.sigma_two_theta);
     const float own = log.kept[i].wavelength_as_read;
-    if (own > 0.0f) peak.wavelength = own;
+    if (own > 0.0f) peak.wavelength = wide(own);
     peak.line = static_cast<std::size_t>(log.kept[i].line);
     p.peaks.push_back(peak);
   }
