@@ -11,11 +11,12 @@ namespace {
 struct ScaledCholesky {
   DenseMatrix l;
   std::vector<double> scale;
+  std::vector<double> reciprocal_pivot;  // 1 / l(i, i): the substitutions multiply
 };
 
 std::optional<ScaledCholesky> factor(const DenseMatrix& a) {
   const std::size_t n = a.rows();
-  ScaledCholesky f{DenseMatrix(n, n), std::vector<double>(n)};
+  ScaledCholesky f{DenseMatrix(n, n), std::vector<double>(n), std::vector<double>(n)};
   for (std::size_t i = 0; i < n; ++i) {
     if (!(a(i, i) > 0.0) || !std::isfinite(a(i, i))) return std::nullopt;
     f.scale[i] = 1.0 / std::sqrt(a(i, i));
@@ -28,25 +29,30 @@ std::optional<ScaledCholesky> factor(const DenseMatrix& a) {
     for (std::size_t k = 0; k < j; ++k) d -= l(j, k) * l(j, k);
     if (!(d > tiny)) return std::nullopt;
     l(j, j) = std::sqrt(d);
+    f.reciprocal_pivot[j] = 1.0 / l(j, j);
     for (std::size_t i = j + 1; i < n; ++i) {
       double s = a(i, j) * f.scale[i] * f.scale[j];
       for (std::size_t k = 0; k < j; ++k) s -= l(i, k) * l(j, k);
-      l(i, j) = s / l(j, j);
+      l(i, j) = s * f.reciprocal_pivot[j];
     }
   }
   return f;
 }
 
 // Solves L Lᵀ y = c in place.
-void substitute(const DenseMatrix& l, std::vector<double>& c) {
+void substitute(const ScaledCholesky& f, std::vector<double>& c) {
+  const DenseMatrix& l = f.l;
   const std::size_t n = l.rows();
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t k = 0; k < i; ++k) c[i] -= l(i, k) * c[k];
-    c[i] /= l(i, i);
+    const double* row = l.row(i);
+    double s = c[i];
+    for (std::size_t k = 0; k < i; ++k) s -= row[k] * c[k];
+    c[i] = s * f.reciprocal_pivot[i];
   }
   for (std::size_t i = n; i-- > 0;) {
-    for (std::size_t k = i + 1; k < n; ++k) c[i] -= l(k, i) * c[k];
-    c[i] /= l(i, i);
+    double s = c[i];
+    for (std::size_t k = i + 1; k < n; ++k) s -= l(k, i) * c[k];
+    c[i] = s * f.reciprocal_pivot[i];
   }
 }
 
@@ -57,7 +63,7 @@ std::optional<std::vector<double>> solve_spd(const DenseMatrix& a, const std::ve
   if (!f) return std::nullopt;
   std::vector<double> x(b.size());
   for (std::size_t i = 0; i < b.size(); ++i) x[i] = b[i] * f->scale[i];
-  substitute(f->l, x);
+  substitute(*f, x);
   for (std::size_t i = 0; i < b.size(); ++i) x[i] *= f->scale[i];
   return x;
 }
@@ -70,7 +76,7 @@ std::optional<DenseMatrix> inverse_spd(const DenseMatrix& a) {
   std::vector<double> column(n);
   for (std::size_t j = 0; j < n; ++j) {
     for (std::size_t i = 0; i < n; ++i) column[i] = i == j ? 1.0 : 0.0;
-    substitute(f->l, column);
+    substitute(*f, column);
     for (std::size_t i = 0; i < n; ++i) inv(i, j) = column[i] * f->scale[i] * f->scale[j];
   }
   // Symmetric by construction up to rounding; made exactly so.

@@ -18,6 +18,8 @@ class DenseMatrix {
   std::size_t cols() const { return cols_; }
   double& operator()(std::size_t i, std::size_t j) { return a_[i * cols_ + j]; }
   double operator()(std::size_t i, std::size_t j) const { return a_[i * cols_ + j]; }
+  double* row(std::size_t i) { return a_.data() + i * cols_; }
+  const double* row(std::size_t i) const { return a_.data() + i * cols_; }
 
  private:
   std::size_t rows_ = 0, cols_ = 0;

@@ -157,10 +157,12 @@ DenseMatrix normal_matrix(const LeastSquaresSetup& setup, const Evaluation& e) {
   DenseMatrix n(p, p);
   for (std::size_t i = 0; i < setup.lines.size(); ++i) {
     const double w = setup.lines[i].weight;
+    const double* __restrict j = e.jacobian.row(i);
     for (std::size_t r = 0; r < p; ++r) {
-      const double wr = w * e.jacobian(i, r);
+      const double wr = w * j[r];
       if (wr == 0.0) continue;
-      for (std::size_t c = r; c < p; ++c) n(r, c) += wr * e.jacobian(i, c);
+      double* __restrict out = n.row(r);
+      for (std::size_t c = r; c < p; ++c) out[c] += wr * j[c];
     }
   }
   for (std::size_t r = 0; r < p; ++r)
@@ -220,6 +222,8 @@ LeastSquaresFit least_squares(const LeastSquaresSetup& setup) {
         if (change >= 0.0) {
           fit.x = std::move(trial);
           current = std::move(next);
+        } else {
+          fit.inverse = inverse;  // of JᵀWJ where the fit stays
         }
         fit.stop = StopReason::converged;
         break;
@@ -237,7 +241,7 @@ LeastSquaresFit least_squares(const LeastSquaresSetup& setup) {
       break;
     }
   }
-  fit.inverse = inverse_spd(normal_matrix(setup, current));
+  if (!fit.inverse) fit.inverse = inverse_spd(normal_matrix(setup, current));
   if (!fit.inverse) fit.stop = StopReason::singular;
   fit.at_solution = std::move(current);
   return fit;
