@@ -80,6 +80,26 @@ TEST(Recovery, DisplacementSusCoverTheTruthAsOftenAsANormalOneSigmaDoes) {
   EXPECT_LT(inside, int(kDraws * 0.80));
 }
 
+TEST(Recovery, TrendTestHoldsItsLevelWhenNothingIsMissing) {
+  // Monte Carlo: the right model with noise of the stated σ; the normal approximation of the
+  // Durbin–Watson statistic's distribution gives p < 0.05 in about 5 % of draws and p < 0.01
+  // in about 1 %.
+  Request r;
+  r.refine = {Term::zero, Term::displacement};
+  int below_5 = 0, below_1 = 0;
+  constexpr int kDraws = 400;
+  for (unsigned seed = 1000; seed < 1000 + kDraws; ++seed) {
+    const Result fit = refine(displaced_cubic(5.43, false, 150.0, 0.002, seed), r);
+    ASSERT_TRUE(fit.trend);
+    below_5 += fit.trend->p_value < 0.05;
+    below_1 += fit.trend->p_value < 0.01;
+  }
+  // Binomial 3σ bands around 20 and 4 of 400.
+  EXPECT_GE(below_5, 8);
+  EXPECT_LE(below_5, 34);
+  EXPECT_LE(below_1, 11);
+}
+
 TEST(Recovery, ZeroOnlyFitOfADisplacedCellIsWarnedAndComparisonFindsTheDisplacement) {
   const PeakProblem p = displaced_cubic(5.43, false, 150.0, 0.002, 7);
   EXPECT_GE(p.peaks.size(), 38u);
