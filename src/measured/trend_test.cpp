@@ -25,13 +25,29 @@ DenseMatrix difference_times(const DenseMatrix& x) {
   return out;
 }
 
-// Xᵀ Y.
-DenseMatrix cross(const DenseMatrix& x, const DenseMatrix& y) {
-  DenseMatrix out(x.cols(), y.cols());
-  for (std::size_t i = 0; i < x.rows(); ++i)
-    for (std::size_t a = 0; a < x.cols(); ++a)
-      for (std::size_t b = 0; b < y.cols(); ++b) out(a, b) += x(i, a) * y(i, b);
-  return out;
+// Xᵀ Y and Yᵀ Y in one pass over the rows; both symmetric here (A is), so upper halves.
+void cross_products(const DenseMatrix& x, const DenseMatrix& y, DenseMatrix& xty,
+                    DenseMatrix& yty) {
+  const std::size_t k = x.cols();
+  xty = DenseMatrix(k, k);
+  yty = DenseMatrix(k, k);
+  for (std::size_t i = 0; i < x.rows(); ++i) {
+    const double* xi = x.row(i);
+    const double* yi = y.row(i);
+    for (std::size_t a = 0; a < k; ++a) {
+      double* p = xty.row(a);
+      double* q = yty.row(a);
+      for (std::size_t b = a; b < k; ++b) {
+        p[b] += xi[a] * yi[b];
+        q[b] += yi[a] * yi[b];
+      }
+    }
+  }
+  for (std::size_t a = 0; a < k; ++a)
+    for (std::size_t b = 0; b < a; ++b) {
+      xty(a, b) = xty(b, a);
+      yty(a, b) = yty(b, a);
+    }
 }
 
 DenseMatrix multiply(const DenseMatrix& a, const DenseMatrix& b) {
@@ -42,9 +58,11 @@ DenseMatrix multiply(const DenseMatrix& a, const DenseMatrix& b) {
   return out;
 }
 
-double trace(const DenseMatrix& a) {
+// tr(P Q) without the product.
+double trace_of_product(const DenseMatrix& p, const DenseMatrix& q) {
   double t = 0.0;
-  for (std::size_t i = 0; i < a.rows(); ++i) t += a(i, i);
+  for (std::size_t a = 0; a < p.rows(); ++a)
+    for (std::size_t b = 0; b < p.cols(); ++b) t += p(a, b) * q(b, a);
   return t;
 }
 
@@ -64,13 +82,14 @@ std::optional<TrendTest> durbin_watson(const std::vector<double>& e, const Dense
   //   tr MA = tr A − tr((XᵀX)⁻¹ XᵀAX),
   //   tr (MA)² = tr A² − 2 tr((XᵀX)⁻¹ XᵀA²X) + tr(((XᵀX)⁻¹ XᵀAX)²).
   const DenseMatrix ax = difference_times(x);
-  const DenseMatrix b = multiply(xtx_inverse, cross(x, ax));
-  const DenseMatrix c = multiply(xtx_inverse, cross(ax, ax));
+  DenseMatrix xtax, axtax;  // XᵀAX and XᵀA²X
+  cross_products(x, ax, xtax, axtax);
+  const DenseMatrix b = multiply(xtx_inverse, xtax);
   const double nd = static_cast<double>(n);
   const double trace_a = 2.0 * (nd - 1.0);
   const double trace_a2 = 6.0 * nd - 8.0;  // Σ diag² + 2 Σ off-diagonal²
-  const double p = trace_a - trace(b);
-  const double q = trace_a2 - 2.0 * trace(c) + trace(multiply(b, b));
+  const double p = trace_a - trace_of_product(xtx_inverse, xtax);
+  const double q = trace_a2 - 2.0 * trace_of_product(xtx_inverse, axtax) + trace_of_product(b, b);
   const double nu = nd - static_cast<double>(k);
   TrendTest t;
   t.statistic = num / den;
