@@ -12,21 +12,21 @@ namespace {
 
 constexpr std::int32_t kLines = 50;
 
-latfit::DataFileReading fifty_lines(latfit::CardLog& log) {
+latfit::lattice::DataFileReading fifty_lines(latfit::lattice::CardLog& log) {
   const std::string text = latfit::bench::read_bench_file("TRICLINIC.KVI");
   latfit::records::TextSource in(text);
   latfit::records::LineReader lines("TRICLINIC.KVI", in);
-  latfit::DataFileReading reading = latfit::read_data_file(lines, log);
+  latfit::lattice::DataFileReading reading = latfit::lattice::read_data_file(lines, log);
   reading.problem.reflection_count = kLines;
   return reading;
 }
 
 void BM_SolveFiftyLines(benchmark::State& state) {
-  latfit::CardLog log;
-  const latfit::DataFileReading reading = fifty_lines(log);
+  latfit::lattice::CardLog log;
+  const latfit::lattice::DataFileReading reading = fifty_lines(log);
   for (auto _ : state) {
-    const latfit::Solution solution = latfit::solve(reading.problem);
-    if (solution.stop != latfit::Stop::none) {
+    const latfit::lattice::Solution solution = latfit::lattice::solve(reading.problem);
+    if (solution.stop != latfit::lattice::Stop::none) {
       state.SkipWithError("the problem did not solve");
       break;
     }
@@ -36,8 +36,8 @@ void BM_SolveFiftyLines(benchmark::State& state) {
 BENCHMARK(BM_SolveFiftyLines)->Unit(benchmark::kMicrosecond);
 
 void BM_MeasuredZeroDisplacementFiftyLines(benchmark::State& state) {
-  latfit::CardLog log;
-  const latfit::DataFileReading reading = fifty_lines(log);
+  latfit::lattice::CardLog log;
+  const latfit::lattice::DataFileReading reading = fifty_lines(log);
   auto [problem, request] = latfit::measured::from_cards(reading.problem, log);
   problem.radius = 240.0;
   request.refine = {latfit::measured::Term::zero, latfit::measured::Term::displacement};

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t lines = 1;
   for (const char c : input) lines += c == '\n';
   using latfit::peaks::Layout;
-  for (const html::Layout layout : {html::Layout::csv, html::Layout::tsv, html::Layout::txt}) {
+  for (const Layout layout : {Layout::csv, Layout::tsv, Layout::txt}) {
     const auto reading = latfit::peaks::read_peak_list(input, "fuzz.csv", layout);
     check(reading.problem.has_value() == reading.errors.empty());
     for (const auto& e : reading.errors) check(e.line >= 1 && e.line <= lines && !e.text().empty());
