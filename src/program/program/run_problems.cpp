@@ -3,15 +3,13 @@
 #include <algorithm>  // for max, min
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "driver/run_screen.hpp"
+#include "parallel/ordered_map.hpp"
 #include "program/problem_lines.hpp"
 #include "program/progress_line.hpp"
 #include "summary/summary.hpp"
@@ -21,15 +19,6 @@ namespace latfit::program {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The problems' lines as the workers finish them, by argument.
-struct Finished {
-  std::mutex mutex;
-  std::condition_variable ready;
-  std::vector<std::optional<ProblemLines>> lines;
-  std::size_t count = 0;
-  std::size_t begun_last = 0;
-};
 
 class Printer {
  public:
@@ -99,68 +88,46 @@ int run_problems(std::span<const std::string> arguments,
   if (n == 1 && on_terminal)
     return run_on_screen(arguments[0], problems[0], run_options, options, environment);
 
-  Finished finished;
-  finished.lines.resize(n);
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < n;) {
-      {
-        const std::lock_guard lock(finished.mutex);
-        finished.begun_last = i;
-      }
-      ProblemLines lines = run_one(environment, arguments[i], problems[i], run_options, options);
-      {
-        const std::lock_guard lock(finished.mutex);
-        finished.lines[i] = std::move(lines);
-        ++finished.count;
-      }
-      finished.ready.notify_all();
-    }
-  };
-
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t workers =
       std::min(options.jobs == 0 ? cores : static_cast<std::size_t>(options.jobs), n);
-  std::vector<std::thread> threads;
-  try {
-    for (std::size_t k = 0; k < workers; ++k) threads.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: those that started share the problems.
-  }
-  if (threads.empty()) work();  // none at all: every problem runs here before the printing
-
   std::optional<ProgressLine> progress;
   if (n > 1 && on_terminal)
     progress.emplace(environment.standard_error, environment.terminal->columns);
   Printer printer(environment, options, progress ? &*progress : nullptr);
+  // What the progress line tells: the problems finished and the last one begun. Problems
+  // begin in order, so once `printed` are told the next has begun, or does now on this thread.
+  std::atomic<std::size_t> finished{0}, begun_last{0};
+  std::size_t printed = 0;
   const Clock::time_point start = Clock::now();
-  const auto progress_now = [&] {
+  const auto draw_progress = [&] {
     const std::chrono::duration<double> elapsed = Clock::now() - start;
-    return progress_text(finished.count, n, problems[finished.begun_last].shown, elapsed.count());
+    const std::size_t begun = std::min(std::max(begun_last.load(), printed), n - 1);
+    progress->draw(progress_text(finished.load(), n, problems[begun].shown, elapsed.count()));
   };
 
   int status = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::unique_lock lock(finished.mutex);
-    while (!finished.lines[i]) {
-      if (progress) {
-        const std::string text = progress_now();
-        lock.unlock();
-        progress->draw(text);
-        lock.lock();
-      }
-      finished.ready.wait_for(lock, std::chrono::milliseconds(100));
-    }
-    const ProblemLines lines = std::move(*finished.lines[i]);
-    finished.lines[i].reset();
-    const std::string text = progress ? progress_now() : std::string();
-    lock.unlock();
-    printer.print(lines);
-    status = std::max(status, lines.status);
-    if (progress && i + 1 < n) progress->draw(text);
-  }
+  parallel::MapSettings settings;
+  settings.threads = workers;
+  settings.window = 64 * workers;
+  if (progress) settings.waiting = draw_progress;
+  parallel::OrderedMap<std::size_t, ProblemLines> map(
+      settings,
+      [&](std::size_t& i) {
+        begun_last.store(i);
+        ProblemLines lines = run_one(environment, arguments[i], problems[i], run_options, options);
+        finished.fetch_add(1);
+        return lines;
+      },
+      [&](ProblemLines& lines) {
+        printer.print(lines);
+        status = std::max(status, lines.status);
+        if (progress && ++printed < n) draw_progress();
+      });
+  if (progress) draw_progress();
+  for (std::size_t i = 0; i < n; ++i) map.push(i);
+  map.finish();
   if (progress) progress->clear();
-  for (std::thread& thread : threads) thread.join();
   return status;
 }
 
