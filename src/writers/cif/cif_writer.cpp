@@ -6,11 +6,11 @@
 #include <cmath>     // for isfinite
 #include <vector>
 
-#include "html/number_text.hpp"
 #include "lattice/card_wavelengths.hpp"
 #include "lattice/d_spacing.hpp"
 #include "notation/card_text.hpp"
 #include "notation/cell_names.hpp"
+#include "notation/number_text.hpp"
 
 namespace latfit::cif {
 namespace {
@@ -168,8 +168,8 @@ void put_chars(std::string& out, Number x, Format... format) {
 void put_text(std::string& out, const Figure& f, const notation::SuNotation& notation) {
   switch (f.kind) {
     case Figure::Kind::integer: {
-      char buffer[html::kShortNumberRoom];
-      const char* end = html::write_integer(buffer, static_cast<long long>(f.value));
+      char buffer[notation::kShortNumberRoom];
+      const char* end = notation::write_integer(buffer, static_cast<long long>(f.value));
       out.append(buffer, static_cast<std::size_t>(end - buffer));
       return;
     }

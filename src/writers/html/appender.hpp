@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "html/html_escape.hpp"
-#include "html/number_text.hpp"
+#include "notation/number_text.hpp"
 
 namespace latfit::html {
 
@@ -42,22 +42,22 @@ class Appender {
     advance(write_escaped(at(), text));
   }
   void integer(long long value) {
-    room(kShortNumberRoom);
-    advance(write_integer(at(), value));
+    room(notation::kShortNumberRoom);
+    advance(notation::write_integer(at(), value));
   }
   void tenths(double value) {
-    room(kShortNumberRoom);
-    advance(write_tenths(at(), value));
+    room(notation::kShortNumberRoom);
+    advance(notation::write_tenths(at(), value));
   }
   // As append_fixed.
   void fixed(double value, int decimals) {
-    room(kShortNumberRoom);
-    if (char* end = write_fixed_short(at(), value, decimals)) {
+    room(notation::kShortNumberRoom);
+    if (char* end = notation::write_fixed_short(at(), value, decimals)) {
       advance(end);
       return;
     }
     std::string text;
-    append_fixed(text, value, decimals);
+    notation::append_fixed(text, value, decimals);
     put(text);
   }
 

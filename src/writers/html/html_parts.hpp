@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "html/html_report.hpp"
-#include "html/number_text.hpp"
+#include "notation/number_text.hpp"
 
 namespace latfit::html {
 

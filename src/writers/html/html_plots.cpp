@@ -14,7 +14,7 @@ namespace {
 
 std::string fixed(double value, int decimals) {
   std::string text;
-  append_fixed(text, value, decimals);
+  notation::append_fixed(text, value, decimals);
   return text;
 }
 
@@ -31,11 +31,11 @@ std::string point_title(const lattice::ObservationRow& row,
   // A value near a tie goes the exact way; a huge or non-finite one is written shortest
   // (1e+30), as no one reads thirty digits in a tooltip.
   const auto number = [&](double value, int decimals) {
-    if (char* end = write_fixed_short(p, value, decimals)) {
+    if (char* end = notation::write_fixed_short(p, value, decimals)) {
       p = end;
     } else if (std::fabs(value) < 1e9) {
       std::string exact;
-      append_fixed(exact, value, decimals);
+      notation::append_fixed(exact, value, decimals);
       put(exact);
     } else {
       p = std::to_chars(p, p + 32, value).ptr;
@@ -43,7 +43,7 @@ std::string point_title(const lattice::ObservationRow& row,
   };
   for (std::size_t i = 0; i < 3; ++i) {
     if (i > 0) *p++ = ' ';
-    p = write_integer(p, row.hkl[i]);
+    p = notation::write_integer(p, row.hkl[i]);
   }
   put(": 2θ ");
   number(static_cast<double>(row.two_theta_obs), 3);
@@ -140,10 +140,10 @@ Plot residual_plot(const lattice::Solution& solution, const analysis::Diagnostic
       "2θ against 2θ";
   std::string& desc = plot.description;
   desc = "One point per reflection (";
-  append_integer(desc, static_cast<long long>(rows.size()));
+  notation::append_integer(desc, static_cast<long long>(rows.size()));
   desc += "), with error bars of ±σ(2θ) and a line at zero. ";
   if (diagnostics != nullptr) {
-    append_integer(desc, flagged);
+    notation::append_integer(desc, flagged);
     desc += flagged == 1 ? " flagged reflection is" : " flagged reflections are";
     desc += " drawn as red triangles. ";
   }
@@ -151,7 +151,7 @@ Plot residual_plot(const lattice::Solution& solution, const analysis::Diagnostic
     desc +=
         "The largest |Δ"
         "2θ| is ";
-    append_fixed(desc, largest, 4);
+    notation::append_fixed(desc, largest, 4);
     desc += "° at ";
     append_hkl(desc, rows[largest_at].hkl);
     desc += '.';
@@ -190,7 +190,7 @@ Plot leverages_over(std::vector<Point> points, const analysis::Diagnostics& diag
 
   plot.title = "Leverages against 2θ";
   plot.description = "The leverage (the diagonal of the hat matrix) of each of the ";
-  append_integer(plot.description, static_cast<long long>(n));
+  notation::append_integer(plot.description, static_cast<long long>(n));
   plot.description += " reflections, with a dashed line at 2p/n = ";
   plot.description += fixed(limit, 3);
   plot.description +=

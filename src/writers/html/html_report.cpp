@@ -76,18 +76,18 @@ void append_stop(std::string& out, const lattice::Problem& problem,
       break;
     case lattice::Stop::invalid_crystal_system:
       out += "The control card gives ISYM = ";
-      append_integer(out, problem.settings.ISYM);
+      notation::append_integer(out, problem.settings.ISYM);
       out +=
           "; it must be 1 to 9 (1 triclinic, 2–4 monoclinic with unique axis c, b, a, "
           "5 orthorhombic, 6 tetragonal, 7 hexagonal, 8 rhombohedral, 9 cubic). The reflection "
           "cards were not read and nothing was refined.";
       break;
     case lattice::Stop::too_few_observations:
-      append_integer(out, solution.refinement.free_parameters);
+      notation::append_integer(out, solution.refinement.free_parameters);
       out += solution.refinement.free_parameters == 1 ? " free parameter needs"
                                                       : " free parameters need";
       out += " as many reflections; ";
-      append_integer(out, problem.reflection_count);
+      notation::append_integer(out, problem.reflection_count);
       out += problem.reflection_count == 1 ? " was read." : " were read.";
       out += " Nothing was refined.";
       break;

@@ -84,9 +84,9 @@ void append_figures_of_merit(std::string& out, const analysis::FiguresOfMerit& f
     if (std::isinf(m->value))
       out += "∞ (a perfect fit)";
     else
-      append_fixed(out, m->value, 1);
+      notation::append_fixed(out, m->value, 1);
     out += " <span class=\"note\">de Wolff; ";
-    append_integer(out, m->calculated_lines);
+    notation::append_integer(out, m->calculated_lines);
     out += " calculated lines</span>";
     close_row(out);
   }
@@ -95,11 +95,11 @@ void append_figures_of_merit(std::string& out, const analysis::FiguresOfMerit& f
     if (std::isinf(f->value))
       out += "∞";
     else
-      append_fixed(out, f->value, 1);
+      notation::append_fixed(out, f->value, 1);
     out += " (";
-    append_fixed(out, f->mean_abs_delta_two_theta, 4);
+    notation::append_fixed(out, f->mean_abs_delta_two_theta, 4);
     out += "°, ";
-    append_integer(out, f->possible_lines);
+    notation::append_integer(out, f->possible_lines);
     out += ") <span class=\"note\">Smith &amp; Snyder</span>";
     close_row(out);
   }
@@ -119,7 +119,7 @@ void append_run(std::string& out, const lattice::Problem& problem,
   else
     out += system;
   out += " <span class=\"note\">(ISYM ";
-  append_integer(out, settings.ISYM);
+  notation::append_integer(out, settings.ISYM);
   out += ")</span>";
   close_row(out);
 
@@ -135,7 +135,7 @@ void append_run(std::string& out, const lattice::Problem& problem,
   if (refines_zero && fitted) {
     out += with_su(solution.refinement.zero_shift, solution.correction.correction_sigma, notation);
     out += "° <span class=\"note\">refined in ";
-    append_integer(out, static_cast<long long>(solution.refinement.cycles.size()));
+    notation::append_integer(out, static_cast<long long>(solution.refinement.cycles.size()));
     out += solution.refinement.cycles.size() == 1 ? " cycle" : " cycles";
     out += " from ";
     out += shortest(settings.zero_shift);
@@ -162,17 +162,17 @@ void append_run(std::string& out, const lattice::Problem& problem,
   }
 
   open_row(out, "Reflections");
-  append_integer(out, problem.reflection_count);
+  notation::append_integer(out, problem.reflection_count);
   if (problem.cards_with_angle > problem.reflection_count) {
     out += " <span class=\"note\">(the first of ";
-    append_integer(out, problem.cards_with_angle);
+    notation::append_integer(out, problem.cards_with_angle);
     out += " cards with an angle)</span>";
   }
   close_row(out);
 
   if (solution.stop != lattice::Stop::invalid_crystal_system) {
     open_row(out, "Refined parameters");
-    append_integer(out, solution.refinement.free_parameters);
+    notation::append_integer(out, solution.refinement.free_parameters);
     close_row(out);
   }
 
@@ -182,7 +182,7 @@ void append_run(std::string& out, const lattice::Problem& problem,
     out += significant(static_cast<double>(fit.error_of_fit));
     close_row(out);
     open_row(out, "Degrees of freedom");
-    append_integer(out, fit.degrees_of_freedom);
+    notation::append_integer(out, fit.degrees_of_freedom);
     close_row(out);
   }
   if (analysis.figures_of_merit) append_figures_of_merit(out, *analysis.figures_of_merit);
@@ -190,7 +190,7 @@ void append_run(std::string& out, const lattice::Problem& problem,
     int flagged = 0;
     for (const auto& d : analysis.diagnostics->reflections) flagged += is_flagged(d) ? 1 : 0;
     open_row(out, "Flagged");
-    append_integer(out, flagged);
+    notation::append_integer(out, flagged);
     out +=
         " <span class=\"note\">(&#x25B2;: |R<sub>student</sub>| &gt; 2, leverage &gt; 2p/n "
         "or one that alone fixes a parameter)</span>";

@@ -56,7 +56,7 @@ void append_correlation_cell(std::string& out, double r) {
   // Dark cells take white digits.
   if (std::fabs(r) > 0.6) out += ";color:#ffffff";
   out += "\">";
-  append_fixed(out, r, 3);
+  notation::append_fixed(out, r, 3);
   out += "</td>";
 }
 
@@ -72,7 +72,7 @@ void append_scale(std::string& out) {
 
 void append_cell_text(std::string& out, double value, int decimals) {
   out += "<td class=\"num\">";
-  append_fixed(out, value, decimals);
+  notation::append_fixed(out, value, decimals);
   out += "</td>";
 }
 
@@ -188,7 +188,7 @@ void append_reflections_read(std::string& out, const lattice::Problem& problem) 
     append_cell_text(out, static_cast<double>(r.sigma_two_theta), 4);
     out += "<td>";
     if (r.q_factor != control && r.q_factor > 0)
-      append_fixed(out, 2.0 / std::sqrt(static_cast<double>(r.q_factor)), 5);
+      notation::append_fixed(out, 2.0 / std::sqrt(static_cast<double>(r.q_factor)), 5);
     else
       out += "·";
     out += "</td></tr>\n";
@@ -207,7 +207,7 @@ void append_zero_cycles(std::string& out, const lattice::Solution& solution) {
       "(°)</th><th class=\"num\">zero (°)</th></tr>\n";
   for (std::size_t i = 0; i < cycles.size(); ++i) {
     out += "<tr><td class=\"num\">";
-    append_integer(out, static_cast<long long>(i + 1));
+    notation::append_integer(out, static_cast<long long>(i + 1));
     out += "</td>";
     append_cell_text(out, static_cast<double>(cycles[i].zero_step), 4);
     append_cell_text(out, static_cast<double>(cycles[i].zero_shift), 4);

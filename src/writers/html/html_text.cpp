@@ -6,7 +6,7 @@ namespace latfit::html {
 void append_hkl(std::string& out, const std::array<std::int32_t, 3>& hkl) {
   for (std::size_t i = 0; i < 3; ++i) {
     if (i > 0) out += ' ';
-    append_integer(out, hkl[i]);
+    notation::append_integer(out, hkl[i]);
   }
 }
 

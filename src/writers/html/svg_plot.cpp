@@ -8,7 +8,7 @@
 
 #include "html/appender.hpp"
 #include "html/html_escape.hpp"
-#include "html/number_text.hpp"
+#include "notation/number_text.hpp"
 #include "notation/su_notation.hpp"
 
 namespace latfit::html {
@@ -25,14 +25,14 @@ void append_text(std::string& out, const std::string& text) {
 // Coordinates are written to a tenth of a pixel: all a screen or a printer resolves.
 void append_coordinate(std::string& out, double v) {
   char text[24];
-  out.append(text, static_cast<std::size_t>(write_tenths(text, v) - text));
+  out.append(text, static_cast<std::size_t>(notation::write_tenths(text, v) - text));
 }
 
 void append_xy(std::string& out, double x, double y) {
   char text[48];
-  char* p = write_tenths(text, x);
+  char* p = notation::write_tenths(text, x);
   *p++ = ' ';
-  p = write_tenths(p, y);
+  p = notation::write_tenths(p, y);
   out.append(text, static_cast<std::size_t>(p - text));
 }
 
@@ -45,7 +45,7 @@ void append_attribute(std::string& out, std::string_view name, double v) {
   p += name.size();
   *p++ = '=';
   *p++ = '"';
-  p = write_tenths(p, v);
+  p = notation::write_tenths(p, v);
   *p++ = '"';
   out.append(text, static_cast<std::size_t>(p - text));
 }

@@ -1,5 +1,5 @@
 // The page's number writer: a fast path over one integer, held to std::to_chars.
-#include "html/number_text.hpp"
+#include "notation/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 std::string fixed(double value, int decimals) {
   std::string out;
-  html::append_fixed(out, value, decimals);
+  notation::append_fixed(out, value, decimals);
   return out;
 }
 
@@ -78,7 +78,7 @@ TEST(AppendInteger, AgreesWithToChars) {
   for (int i = 0; i < 100000; ++i) values.push_back(static_cast<long long>(random()) >> (i % 64));
   for (const long long v : values) {
     std::string out;
-    html::append_integer(out, v);
+    notation::append_integer(out, v);
     EXPECT_EQ(out, std::to_string(v));
   }
 }

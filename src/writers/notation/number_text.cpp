@@ -1,4 +1,4 @@
-#include "html/number_text.hpp"
+#include "notation/number_text.hpp"
 
 #include <algorithm>  // for clamp
 #include <charconv>   // for the values off the short path
@@ -6,7 +6,7 @@
 #include <cstring>    // for memcpy
 #include <string_view>
 
-namespace latfit::html {
+namespace latfit::notation {
 namespace {
 
 constexpr char kPairs[] =
@@ -137,4 +137,4 @@ void append_integer(std::string& out, long long value) {
   out.append(text, static_cast<std::size_t>(write_integer(text, value) - text));
 }
 
-}  // namespace latfit::html
+}  // namespace latfit::notation

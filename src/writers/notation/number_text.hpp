@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace latfit::html {
+namespace latfit::notation {
 
 // Room that each write_* function below may use.
 inline constexpr std::size_t kShortNumberRoom = 24;
@@ -33,4 +33,4 @@ void append_fixed(std::string& out, double value, int decimals);
 
 void append_integer(std::string& out, long long value);
 
-}  // namespace latfit::html
+}  // namespace latfit::notation
