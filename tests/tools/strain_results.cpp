@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "eos/eos_fit.hpp"
+#include "numeric/distributions.hpp"
 #include "strain/cell_table.hpp"
 #include "strain/strain_fit.hpp"
 #include "strain/strain_series.hpp"
@@ -215,8 +216,8 @@ int main(int argc, char** argv) {
       out.push_back({{"a", a},
                      {"b", b},
                      {"x", x},
-                     {"beta", eos::regularized_incomplete_beta(a, b, x)},
-                     {"f_cdf", eos::f_distribution_cdf(x / (1.0 - x), 2.0 * a, 2.0 * b)}});
+                     {"beta", numeric::regularized_incomplete_beta(a, b, x)},
+                     {"f_cdf", numeric::f_distribution_cdf(x / (1.0 - x), 2.0 * a, 2.0 * b)}});
     }
     std::cout << out.dump() << "\n";
     return 0;

@@ -1,16 +1,10 @@
 // The F-test of a nested fit against a larger one (the 3rd against the 2nd order
 // Birch–Murnaghan): F = [(χ²₁ − χ²₂)/(ν₁ − ν₂)] / (χ²₂/ν₂), and the probability of an F at
 // least as large by chance, 1 − I_{d₁F/(d₁F + d₂)}(d₁/2, d₂/2), with the regularized incomplete
-// beta function I by its continued fraction (modified Lentz), and ln Γ by Lanczos'
-// approximation (g = 7, nine terms; lgamma writes a global and is not thread-safe).
+// beta function I (numeric/distributions.hpp).
 #pragma once
 
 namespace latfit::eos {
-
-double log_gamma(double x);  // x > 0
-// I_x(a, b) for a, b > 0, 0 ≤ x ≤ 1.
-double regularized_incomplete_beta(double a, double b, double x);
-double f_distribution_cdf(double f, double d1, double d2);
 
 struct FTest {
   double f = 0.0;

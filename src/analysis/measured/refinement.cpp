@@ -6,9 +6,9 @@
 #include <numeric>
 
 #include "analysis/free_parameters.hpp"
-#include "measured/distributions.hpp"
 #include "measured/least_squares.hpp"
 #include "measured/trend_test.hpp"
+#include "numeric/distributions.hpp"
 
 namespace latfit::measured {
 
@@ -166,7 +166,7 @@ std::vector<TermComparison> compare(const PeakProblem& problem, const Request& r
     }
     if (c.refit_succeeded && c.degrees_of_freedom_with > 0) {
       c.f = (c.chi2_without - c.chi2_with) / (c.chi2_with / c.degrees_of_freedom_with);
-      c.p_value = f_upper_tail(c.f, 1.0, c.degrees_of_freedom_with);
+      c.p_value = numeric::f_upper_tail(c.f, 1.0, c.degrees_of_freedom_with);
     }
     out.push_back(c);
   }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "measured/distributions.hpp"
+#include "numeric/distributions.hpp"
 
 namespace latfit::measured {
 
@@ -95,7 +95,8 @@ std::optional<TrendTest> durbin_watson(const std::vector<double>& e, const Dense
   t.statistic = num / den;
   t.mean = p / nu;
   t.variance = 2.0 * (q - p * t.mean) / (nu * (nu + 2.0));
-  t.p_value = t.variance > 0.0 ? normal_cdf((t.statistic - t.mean) / std::sqrt(t.variance)) : 1.0;
+  t.p_value =
+      t.variance > 0.0 ? numeric::normal_cdf((t.statistic - t.mean) / std::sqrt(t.variance)) : 1.0;
   t.significant = t.p_value < kSignificance;
   return t;
 }

@@ -1,11 +1,11 @@
-#include "measured/distributions.hpp"
+#include "numeric/distributions.hpp"
 
 #include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-namespace latfit::measured {
+namespace latfit::numeric {
 
 double log_gamma(double x) {
   if (x < 0.5)  // reflection: Γ(x) Γ(1 − x) = π / sin(πx)
@@ -56,7 +56,7 @@ double beta_fraction(double x, double a, double b) {
 
 }  // namespace
 
-double regularized_incomplete_beta(double x, double a, double b) {
+double regularized_incomplete_beta(double a, double b, double x) {
   if (std::isnan(x) || std::isnan(a) || std::isnan(b) || !(a > 0.0) || !(b > 0.0))
     return std::numeric_limits<double>::quiet_NaN();
   if (x <= 0.0) return 0.0;
@@ -73,11 +73,16 @@ double f_upper_tail(double f, double d1, double d2) {
   if (f <= 0.0) return 1.0;
   if (std::isinf(f)) return 0.0;
   // P(F > f) = I_{d2/(d2 + d1 f)}(d2/2, d1/2).
-  return regularized_incomplete_beta(d2 / (d2 + d1 * f), 0.5 * d2, 0.5 * d1);
+  return regularized_incomplete_beta(0.5 * d2, 0.5 * d1, d2 / (d2 + d1 * f));
+}
+
+double f_distribution_cdf(double f, double d1, double d2) {
+  if (!(f > 0.0)) return 0.0;
+  return regularized_incomplete_beta(d1 / 2.0, d2 / 2.0, d1 * f / (d1 * f + d2));
 }
 
 double normal_cdf(double z) {
   return 0.5 * std::erfc(-z / std::numbers::sqrt2);
 }
 
-}  // namespace latfit::measured
+}  // namespace latfit::numeric

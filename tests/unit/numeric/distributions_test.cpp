@@ -1,12 +1,12 @@
 // The distribution functions against scipy 1.10 (scipy.special.betainc, scipy.stats.f.sf,
 // math.lgamma), including tails far below what 1 − CDF could give.
-#include "measured/distributions.hpp"
+#include "numeric/distributions.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace latfit::measured {
+namespace latfit::numeric {
 namespace {
 
 TEST(Distributions, IncompleteBetaMatchesScipy) {
@@ -18,9 +18,9 @@ TEST(Distributions, IncompleteBetaMatchesScipy) {
         Case{1e-5, 0.5, 20, 0.015857272684664296}, Case{0.5, 50, 60, 0.8309072939016694},
         Case{0.999, 30, 0.5, 0.807237306159537}, Case{0.2, 1, 1, 0.2}, Case{0.0, 2, 3, 0.0},
         Case{1.0, 2, 3, 1.0}})
-    EXPECT_NEAR(regularized_incomplete_beta(c.x, c.a, c.b), c.expected, 1e-13 * c.expected)
+    EXPECT_NEAR(regularized_incomplete_beta(c.a, c.b, c.x), c.expected, 1e-13 * c.expected)
         << c.x << " " << c.a << " " << c.b;
-  EXPECT_TRUE(std::isnan(regularized_incomplete_beta(0.5, 0.0, 1.0)));
+  EXPECT_TRUE(std::isnan(regularized_incomplete_beta(0.0, 1.0, 0.5)));
 }
 
 TEST(Distributions, FUpperTailMatchesScipyIntoTheFarTail) {
@@ -45,4 +45,4 @@ TEST(Distributions, LogGammaMatchesTheLibrary) {
 }
 
 }  // namespace
-}  // namespace latfit::measured
+}  // namespace latfit::numeric
