@@ -95,6 +95,20 @@ TEST(Series, AManifestThatCannotBeUsedStopsBeforeAnythingRuns) {
   }
 }
 
+// A series' summary lines round their s.u.s by --su-rule, as a PROBLEM's do.
+TEST(Series, SummaryLinesFollowTheSuRule) {
+  Sandbox sandbox;
+  with_examples(sandbox);
+  sandbox.write("series.csv", "problem\r\ndata/CUBIC.KVI\r\n");
+  const RunResult series =
+      sandbox.run_with({"--manifest", "series.csv", "--table", "out.csv", "--su-rule", "9"});
+  const RunResult problem = sandbox.run_with({"-o", ".", "--su-rule", "9", "data/CUBIC.KVI"});
+  EXPECT_EQ(series.status, 0);
+  ASSERT_NE(problem.output.find("a=5.6401(1) "), std::string::npos) << problem.output;
+  // The same line, but for M20 and the flagged count, which a series computes for its table.
+  EXPECT_EQ(series.output, problem.output.substr(0, problem.output.find("  M12=")) + "\n");
+}
+
 TEST(Series, ABadRowIsToldByFileAndLineAndTheOthersGoOn) {
   Sandbox sandbox;
   with_examples(sandbox);
