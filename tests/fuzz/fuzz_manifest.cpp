@@ -10,6 +10,7 @@
 #include "records/byte_source.hpp"
 #include "records/csv_reader.hpp"
 #include "series/series_table.hpp"
+#include "text/csv_field.hpp"
 
 namespace {
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (record.fault != latfit::records::CsvRecord::Fault::none) continue;
     // Written back and read again: the same fields (a record of one empty field is an empty
     // line, which is no record).
-    const std::string written = latfit::series::csv_line(record.fields);
+    const std::string written = latfit::text::csv_line(record.fields);
     latfit::records::TextSource again(written);
     latfit::records::CsvReader reread(again);
     latfit::records::CsvRecord copy;

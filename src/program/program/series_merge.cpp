@@ -16,6 +16,7 @@
 #include "records/csv_reader.hpp"
 #include "records/failure.hpp"
 #include "series/series_table.hpp"
+#include "text/csv_field.hpp"
 #include "text/printable.hpp"
 
 namespace latfit::program {
@@ -178,7 +179,7 @@ int run_merge(const Options& options, Environment& environment) {
 
   try {
     auto table = environment.files.report(out);
-    table->put(series::csv_line(header));
+    table->put(text::csv_line(header));
     const auto advance = [&](Part& part) {
       part.row.reset();
       if (!part.reader->next(part.record)) return;
@@ -214,7 +215,7 @@ int run_merge(const Options& options, Environment& environment) {
       } else if (row > expected) {
         refuse(rows_text(expected, row - 1) + " in no part");
       }
-      table->put(series::csv_line(next->record.fields));
+      table->put(text::csv_line(next->record.fields));
       if (figures.wanted()) {
         const std::vector<std::string>& fields = next->record.fields;
         const auto point = columns.point(fields);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "series/series_table.hpp"
+#include "text/csv_field.hpp"
 
 namespace latfit::series {
 
@@ -11,7 +12,7 @@ std::string series_fit_header() {
       "parameter",   "x",     "model",    "points", "nu",      "chi2",  "su_scaled_by_chi2_over_nu",
       "c0",          "c0_su", "c1",       "c1_su",  "c2",      "c2_su", "x_mean",
       "p_at_x_mean", "dp_dx", "dp_dx_su", "alpha",  "alpha_su"};
-  return csv_line(names);
+  return text::csv_line(names);
 }
 
 std::string series_fit_row(std::string_view x_name, analysis::SeriesModel model,
@@ -39,7 +40,7 @@ std::string series_fit_row(std::string_view x_name, analysis::SeriesModel model,
       fields[18] = full_digits(fit->expansion_su);
     }
   }
-  return csv_line(fields);
+  return text::csv_line(fields);
 }
 
 }  // namespace latfit::series

@@ -19,12 +19,6 @@
 
 namespace latfit::series {
 
-// RFC 4180: in double quotes, with quotes doubled, when it holds a comma, a quote or a line
-// break.
-std::string csv_field(std::string_view text);
-// The fields joined by commas, ended by CR LF.
-std::string csv_line(std::span<const std::string> fields);
-
 // The shortest decimal that reads back to the same double.
 std::string full_digits(double x);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text/csv_field.hpp"
+
 namespace latfit {
 namespace {
 
@@ -24,9 +26,9 @@ TEST(SeriesTable, QuotesAFieldOnlyWhenItMust) {
       {"a\nb", "\"a\nb\""},
       {"a\rb", "\"a\rb\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(series::csv_field(c.text), c.want) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(text::csv_field(c.text), c.want) << c.text;
   const std::vector<std::string> row = {"1", "P001.KVI", "LaB6, run 3", ""};
-  EXPECT_EQ(series::csv_line(row), "1,P001.KVI,\"LaB6, run 3\",\r\n");
+  EXPECT_EQ(text::csv_line(row), "1,P001.KVI,\"LaB6, run 3\",\r\n");
 }
 
 }  // namespace
