@@ -81,6 +81,12 @@ class Failure : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(Failure, TheFirstItemsExceptionInOrderIsRethrownAfterTheEarlierResults) {
   const std::size_t threads = GetParam();
+  // The first exception of a process finds the unwinder's tables, which under an emulator
+  // takes longer than the other items take; the item's exception must be a quick one.
+  try {
+    throw std::runtime_error("the unwinder's tables found");
+  } catch (const std::runtime_error&) {
+  }
   Calls calls;
   std::vector<std::size_t> seen;
   std::vector<std::size_t> items(1000);
@@ -92,7 +98,10 @@ TEST_P(Failure, TheFirstItemsExceptionInOrderIsRethrownAfterTheEarlierResults) {
           ++calls.made;
           ++calls.running;
           // Item 310 throws at once, item 300 late: 310 is first in time, 300 in order.
-          if (item != 310) pause_for(item);
+          if (item < 310) pause_for(item);
+          // Those after it are slow enough that the throw, however slow (an emulator's), is
+          // seen long before they could all be run.
+          if (item > 310) std::this_thread::sleep_for(std::chrono::milliseconds(5));
           if (item == 300) std::this_thread::sleep_for(std::chrono::milliseconds(50));
           --calls.running;
           if (item == 300 || item == 310) throw std::runtime_error("item " + std::to_string(item));
