@@ -10,6 +10,7 @@
 #include "measured/text_match.hpp"
 #include "records/byte_source.hpp"
 #include "records/csv_reader.hpp"
+#include "text/field_number.hpp"
 
 namespace latfit::peaks {
 
@@ -26,25 +27,6 @@ struct Record {
   std::size_t line = 0;
   std::string fault;  // empty: none
 };
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
-// A whole field as a finite number (one leading '+' allowed); empty otherwise.
-std::optional<double> number(std::string_view text) {
-  text = trimmed(text);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
 
 struct Lines {
   std::vector<std::string_view> text;  // without their line ends
@@ -98,7 +80,7 @@ std::string quoted(std::string_view text) {
 }
 
 bool blank(std::string_view line) {
-  return trimmed(line).empty();
+  return text::trimmed(line).empty();
 }
 
 enum class Column { h, k, l, axis, sigma, wavelength, phase, use, intensity, label };
@@ -119,13 +101,13 @@ struct Reader {
       if (equal_ignoring_case(s, name)) return error(line, 0, name, "the setting is given twice");
     seen.push_back(name);
     const auto positive = [&](std::optional<double>& into) {
-      const auto v = number(value);
+      const auto v = text::field_number(value);
       if (!v || !(*v > 0.0))
         return error(line, 0, name, std::string("must be a positive number, not ") + quoted(value));
       into = *v;
     };
     const auto any = [&](std::optional<double>& into) {
-      const auto v = number(value);
+      const auto v = text::field_number(value);
       if (!v) return error(line, 0, name, std::string("must be a number, not ") + quoted(value));
       into = *v;
     };
@@ -165,17 +147,17 @@ struct Reader {
   }
 
   static int system_code(std::string_view value) {
-    if (const auto n = number(value); n && *n >= 1 && *n <= 9 && *n == std::floor(*n))
+    if (const auto n = text::field_number(value); n && *n >= 1 && *n <= 9 && *n == std::floor(*n))
       return static_cast<int>(*n);
     for (int code = 1; code <= 9; ++code)
-      if (equal_ignoring_case(lattice::crystal_system(code)->lower_name, trimmed(value)))
+      if (equal_ignoring_case(lattice::crystal_system(code)->lower_name, text::trimmed(value)))
         return code;
     return 0;
   }
 
   std::optional<double> wavelength(std::string_view value, std::size_t line, std::size_t column,
                                    std::string_view field, std::string* name = nullptr) {
-    if (const auto v = number(value)) {
+    if (const auto v = text::field_number(value)) {
       if (*v > 0.0) return v;
       error(line, column, field, "the wavelength must be positive");
       return std::nullopt;
@@ -196,7 +178,7 @@ struct Reader {
     std::string axis_name;
     bool ok = true;
     for (std::size_t i = 0; i < r.fields.size(); ++i) {
-      const std::string_view name = trimmed(r.fields[i]);
+      const std::string_view name = text::trimmed(r.fields[i]);
       std::optional<Column> c;
       if (equal_ignoring_case(name, "h"))
         c = Column::h;
@@ -270,7 +252,8 @@ struct Reader {
     bool ok = true;
     bool have_observed = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      const std::string_view text = i < r.fields.size() ? trimmed(r.fields[i]) : std::string_view{};
+      const std::string_view text =
+          i < r.fields.size() ? text::trimmed(r.fields[i]) : std::string_view{};
       const std::string& name = names[i];
       const std::size_t column = i + 1;
       const auto fail = [&](std::string message) {
@@ -283,7 +266,7 @@ struct Reader {
         if (required) fail("no value");
         continue;
       }
-      const auto value = number(text);
+      const auto value = text::field_number(text);
       const auto numeric = [&]() -> bool {
         if (!value) fail(quoted(text) + " is not a number");
         return value.has_value();
@@ -390,14 +373,14 @@ PeakListReading read_peak_list(std::string_view text, std::string_view file_name
   std::size_t header = 0;
   std::vector<std::string> seen;
   while (header < lines.text.size() &&
-         (blank(lines.text[header]) || trimmed(lines.text[header]).starts_with('#'))) {
-    const std::string_view line = trimmed(lines.text[header]);
+         (blank(lines.text[header]) || text::trimmed(lines.text[header]).starts_with('#'))) {
+    const std::string_view line = text::trimmed(lines.text[header]);
     if (!line.empty()) {
-      const std::string_view body = trimmed(line.substr(1));
+      const std::string_view body = text::trimmed(line.substr(1));
       const std::size_t equals = body.find('=');
       if (equals != std::string_view::npos)
-        reader.setting(trimmed(body.substr(0, equals)), trimmed(body.substr(equals + 1)),
-                       header + 1, seen);
+        reader.setting(text::trimmed(body.substr(0, equals)),
+                       text::trimmed(body.substr(equals + 1)), header + 1, seen);
     }
     ++header;
   }
@@ -426,10 +409,10 @@ PeakListReading read_peak_list(std::string_view text, std::string_view file_name
   const auto columns = reader.header(records.front());
   if (!columns) return std::move(reader.out);
   std::vector<std::string> names;
-  for (const std::string& f : records.front().fields) names.emplace_back(trimmed(f));
+  for (const std::string& f : records.front().fields) names.emplace_back(text::trimmed(f));
   for (std::size_t i = 1; i < records.size(); ++i) {
     const Record& r = records[i];
-    if (!r.fields.empty() && trimmed(r.fields.front()).starts_with('#')) continue;
+    if (!r.fields.empty() && text::trimmed(r.fields.front()).starts_with('#')) continue;
     reader.row(r, *columns, names);
   }
   if (reader.problem.peaks.empty() && reader.out.errors.empty())

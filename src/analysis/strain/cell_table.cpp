@@ -6,30 +6,13 @@
 
 #include "records/byte_source.hpp"
 #include "records/csv_reader.hpp"
+#include "text/field_number.hpp"
 
 namespace latfit::strain {
 
 namespace {
 
 constexpr std::array<std::string_view, 6> kCellColumns = {"a", "b", "c", "alpha", "beta", "gamma"};
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
-// The whole field as a finite double, or empty.
-std::optional<double> number(std::string_view text) {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0.0;
-  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || fault != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-    return std::nullopt;
-  return v;
-}
 
 std::string at(std::string_view source, std::size_t line, std::string_view column) {
   return std::string(source) + ": line " + std::to_string(line) + ", column " +
@@ -52,7 +35,7 @@ std::vector<Line> content_lines(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
       line = line.substr(0, hash);
-    line = trimmed(line);
+    line = text::trimmed(line);
     if (!line.empty()) lines.push_back({line, number});
     if (end == std::string_view::npos) break;
   }
@@ -72,7 +55,7 @@ CellTableResult read_whitespace(std::string_view text, std::string_view source) 
     while (!rest.empty()) {
       const std::size_t end = rest.find_first_of(" \t");
       fields.push_back(rest.substr(0, end));
-      rest = end == std::string_view::npos ? std::string_view() : trimmed(rest.substr(end));
+      rest = end == std::string_view::npos ? std::string_view() : text::trimmed(rest.substr(end));
     }
     if (fields.size() != 8) {
       result.error = std::string(source) + ": line " + std::to_string(line.number) + ": " +
@@ -82,7 +65,7 @@ CellTableResult read_whitespace(std::string_view text, std::string_view source) 
     }
     std::array<double, 8> v{};
     for (std::size_t i = 0; i < 8; ++i) {
-      const std::optional<double> x = number(fields[i]);
+      const std::optional<double> x = text::field_number(fields[i]);
       if (!x) {
         result.error =
             at(source, line.number, std::to_string(i + 1) + " (" + std::string(kNames[i]) + ")") +
@@ -129,7 +112,7 @@ CellTableResult read_csv(std::string_view text, std::string_view source) {
     return result;
   }
   std::vector<std::string> header;
-  for (const std::string& name : record.fields) header.emplace_back(trimmed(name));
+  for (const std::string& name : record.fields) header.emplace_back(text::trimmed(name));
   const std::size_t header_line = record.line;
   const auto find = [&](std::string_view name) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < header.size(); ++i)
@@ -189,7 +172,7 @@ CellTableResult read_csv(std::string_view text, std::string_view source) {
     }
     const auto field = [&](std::size_t c) { return std::string_view(record.fields[c]); };
     if (status) {
-      const std::string_view s = trimmed(field(*status));
+      const std::string_view s = text::trimmed(field(*status));
       if (s != "0") {
         table.notes.push_back(std::string(source) + ": line " + std::to_string(line) +
                               ": skipped, its status is " + std::string(s));
@@ -197,11 +180,11 @@ CellTableResult read_csv(std::string_view text, std::string_view source) {
       }
     }
     const auto read = [&](std::size_t c, bool empty_is_zero, double& into) -> bool {
-      if (empty_is_zero && trimmed(field(c)).empty()) {
+      if (empty_is_zero && text::trimmed(field(c)).empty()) {
         into = 0.0;
         return true;
       }
-      const std::optional<double> v = number(field(c));
+      const std::optional<double> v = text::field_number(field(c));
       if (!v) {
         result.error =
             at(source, line, header[c]) + "'" + std::string(field(c)) + "' is not a number";
@@ -233,7 +216,7 @@ CellTableResult read_csv(std::string_view text, std::string_view source) {
               c[j][i] = c[i][j];
             }
       } else if (system) {
-        const std::array<int, 6> g = governors(trimmed(field(*system)));
+        const std::array<int, 6> g = governors(text::trimmed(field(*system)));
         for (std::size_t i = 0; i < 6; ++i)
           for (std::size_t j = 0; j < 6; ++j)
             if (i != j && g[i] == g[j]) c[i][j] = std::sqrt(c[i][i] * c[j][j]);
@@ -267,7 +250,7 @@ CellTableResult read_cell_table(std::string_view text, std::string_view source) 
   // A header or a CSV row has a comma; the whitespace rows are numbers between blanks.
   const std::string_view first = lines.front().text;
   if (first.find(',') == std::string_view::npos &&
-      number(first.substr(0, first.find_first_of(" \t"))))
+      text::field_number(first.substr(0, first.find_first_of(" \t"))))
     return read_whitespace(text, source);
   return read_csv(text, source);
 }
@@ -284,7 +267,7 @@ ColumnValues column_values(const CellTable& table, std::string_view name, std::s
   std::vector<double> values;
   for (std::size_t k = 0; k < table.cells.size(); ++k) {
     const std::string& text = table.column_text[k][*column];
-    const std::optional<double> v = number(text);
+    const std::optional<double> v = text::field_number(text);
     if (!v) {
       out.error = at(source, table.line[k], name) + "'" + text + "' is not a number";
       return out;
