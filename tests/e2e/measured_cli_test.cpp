@@ -132,7 +132,9 @@ TEST(MeasuredCommandLine, OptionsOverrideTheFilesSettingsAndExcludedLinesAreReco
   }
 }
 
-// Each free cell parameter of the measured refinement within one s.u. of the linear fit's.
+// Each free cell parameter of the measured refinement within one s.u. of the linear fit's
+// (by the linear fit's s.u.: the two weigh the lines differently, in 2θ and in Q, and where a
+// Q correction is confounded with the cell their s.u.s differ by a factor of two).
 void expect_cells_agree(const nlohmann::json& measured, const nlohmann::json& cards) {
   for (const char* p : {"a", "b", "c", "alpha", "beta", "gamma", "volume"}) {
     const nlohmann::json& m = measured["direct_cell"][p];
@@ -142,14 +144,29 @@ void expect_cells_agree(const nlohmann::json& measured, const nlohmann::json& ca
     if (c["constraint"] != "free") continue;
     const double difference = m["value"].get<double>() - c["value"].get<double>();
     EXPECT_LT(std::abs(difference), c["su"].get<double>());
-    EXPECT_LT(std::abs(difference), m["su"].get<double>());
   }
 }
 
+// The examples and the golden problems that end normally with degrees of freedom, as
+// NAME → the deck's bytes.
+std::vector<std::pair<std::string, std::string>> decks_that_end_normally() {
+  std::vector<std::pair<std::string, std::string>> decks;
+  for (const std::string name : {"CUBIC", "HEXAGONAL", "MONOCLINIC"})
+    decks.emplace_back(name, slurp(fs::path(LATFIT_EXAMPLES_DIR) / (name + ".KVI")));
+  for (const auto& folder : fs::directory_iterator(LATFIT_GOLDEN_DIR)) {
+    if (slurp(folder.path() / "expected" / "status") != "0\n") continue;
+    for (const auto& file : fs::directory_iterator(folder.path()))
+      if (file.path().extension() == ".KVI")
+        decks.emplace_back(file.path().stem().string(), slurp(file.path()));
+  }
+  return decks;
+}
+
 TEST(MeasuredCommandLine, AKviInTwoThetaAgreesWithTheCardRefinementWithinItsSus) {
-  for (const std::string name : {"CUBIC", "HEXAGONAL", "MONOCLINIC"}) {
+  const auto decks = decks_that_end_normally();
+  EXPECT_GT(decks.size(), 10u);
+  for (const auto& [name, deck] : decks) {
     SCOPED_TRACE(name);
-    const std::string deck = slurp(fs::path(LATFIT_EXAMPLES_DIR) / (name + ".KVI"));
     Sandbox cards, measured;
     for (const Sandbox* s : {&cards, &measured}) s->write(name + ".KVI", deck);
     ASSERT_EQ(cards.run_with({"--no-screen", "--json", name + ".KVI"}).status, 0);
@@ -161,7 +178,7 @@ TEST(MeasuredCommandLine, AKviInTwoThetaAgreesWithTheCardRefinementWithinItsSus)
     EXPECT_EQ(measured.names(), (std::vector<std::string>{name + ".KVI", name + ".json"}));
     const nlohmann::json doc = json_of(measured, name + ".json");
     const nlohmann::json card_doc = json_of(cards, name + ".json");
-    expect_cells_agree(doc, card_doc);
+    if (card_doc["fit"]["degrees_of_freedom"] > 0) expect_cells_agree(doc, card_doc);
     // The control card's ICORR chose the terms.
     const int ICORR = card_doc["settings"]["ICORR"];
     EXPECT_EQ(instrument_term(doc, "zero")["refined"], ICORR > 0);

@@ -43,6 +43,8 @@ bool read_cards(records::ByteSource& source, const ProblemFiles& paths, Measured
   lattice::CardLog log;
   const lattice::DataFileReading reading = lattice::read_data_file(input, log);
   if (reading.failure) records::fail_file_layer(*reading.failure);
+  if (reading.stage == lattice::ReadStage::reflections)
+    run.card_warnings = lattice::data_warnings(reading.problem, log);
   auto [problem, request] = measured::from_cards(reading.problem, log);
   run.problem = std::move(problem);
   run.request = std::move(request);
@@ -82,8 +84,8 @@ bool options_at_fault(const std::string& why) {
          why.find("cannot be excluded") != std::string::npos;
 }
 
-void read_and_refine(Files& files, const ProblemFiles& paths, const MeasuredOptions& options,
-                     MeasuredRun& run) {
+void read_and_refine(Files& files, const ProblemFiles& paths, bool strict,
+                     const MeasuredOptions& options, MeasuredRun& run) {
   int error = 0;
   const auto source = files.open_for_reading(paths.data, error);
   if (!source) {
@@ -95,6 +97,12 @@ void read_and_refine(Files& files, const ProblemFiles& paths, const MeasuredOpti
   const bool read =
       is_peak_list(paths.data) ? read_peaks(*source, paths, run) : read_cards(*source, paths, run);
   if (!read) return;
+  if (strict && !run.card_warnings.empty()) {
+    const std::size_t n = run.card_warnings.size();
+    fail(run, paths, kAborted,
+         "stopped by --strict: " + std::to_string(n) + (n == 1 ? " warning" : " warnings"));
+    return;
+  }
   apply(options, *run.problem, run.request);
   if (const auto why = measured::validate(*run.problem, run.request)) {
     fail(run, paths, options_at_fault(*why) ? kUsage : kAborted, *why);
@@ -125,7 +133,7 @@ MeasuredRun run_measured(Files& files, const ProblemFiles& paths, const ProblemR
                          const MeasuredOptions& measured_options) {
   MeasuredRun run;
   try {
-    read_and_refine(files, paths, measured_options, run);
+    read_and_refine(files, paths, options.strict, measured_options, run);
   } catch (const records::FileLayerError& failure) {
     fail(run, paths, kFileLayerFailure, failure.what());
   } catch (const std::exception& failure) {

@@ -10,6 +10,7 @@
 
 #include "driver/files.hpp"
 #include "driver/problem_run.hpp"
+#include "lattice/data_warnings.hpp"
 #include "measured/peak_problem.hpp"
 #include "measured/request.hpp"
 #include "measured/result.hpp"
@@ -25,7 +26,6 @@ struct MeasuredOptions {
   bool requested = false;
   std::optional<double> radius;      // mm
   std::optional<double> wavelength;  // Å, the problem's default
-  std::string wavelength_name;       // the emission line it was named by, if any
   std::optional<measured::SuScale> su_scale;
   std::optional<measured::Standard> standard;
   bool compare = false;
@@ -41,6 +41,8 @@ struct MeasuredRun {
   int status = 0;
   // Each fault of the data file, "FILE:LINE: column C (FIELD): MESSAGE".
   std::vector<std::string> read_errors;
+  // A card deck's warnings about its data, as the linear fit's road gives them.
+  std::vector<lattice::DataWarning> card_warnings;
   // When the problem ended before a result: the message (beginning with the shown path) and
   // the reason as the summary gives it.
   std::string failure, reason;

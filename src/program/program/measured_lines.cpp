@@ -14,6 +14,8 @@ ProblemLines tell_measured(const driver::ProblemFiles& paths, const driver::Meas
   ProblemLines lines;
   lines.status = run.status;
   lines.errors = run.read_errors;
+  for (const lattice::DataWarning& warning : run.card_warnings)
+    lines.errors.push_back(warning_line(paths.shown, warning));
   if (!run.failure.empty()) {
     lines.errors.push_back(run.failure);
     if (how.output_line) lines.output = summary::summary_line(paths.shown, run.reason);

@@ -325,7 +325,6 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
     case OptionId::wavelength:
       if (const auto line = measured::find_emission_line(value)) {
         o.measured.wavelength = line->wavelength;
-        o.measured.wavelength_name = std::string(line->name);
       } else if (const auto lambda = positive_number(value)) {
         o.measured.wavelength = lambda;
       } else {

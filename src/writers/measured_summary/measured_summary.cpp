@@ -1,6 +1,7 @@
 #include "measured_summary/measured_summary.hpp"
 
-#include <cmath>  // for sqrt
+#include <algorithm>  // for max
+#include <cmath>      // for sqrt, abs, floor, log10, isfinite
 
 #include "lattice/crystal_system.hpp"
 #include "notation/cell_names.hpp"
@@ -25,11 +26,18 @@ std::string head(std::string_view path, const measured::PeakProblem& problem,
   if (result.usage_error) return line;
   const std::size_t in_fit = static_cast<std::size_t>(result.observations);
   line += "  ";
-  if (in_fit != result.reflections.size())
+  // A stop before the table leaves the lines unlisted: then the count in the fit alone.
+  if (in_fit < result.reflections.size())
     line += std::to_string(in_fit) + " of " + std::to_string(result.reflections.size()) + " lines";
   else
     line += counted(in_fit, "line", "lines");
   return line;
+}
+
+// Six significant digits, for a value without an s.u. (no degrees of freedom).
+int decimals_without_su(double value) {
+  if (!(std::abs(value) > 0.0) || !std::isfinite(value)) return 0;
+  return std::max(0, 5 - static_cast<int>(std::floor(std::log10(std::abs(value)))));
 }
 
 }  // namespace
@@ -83,7 +91,8 @@ std::string summary_line(std::string_view path, const measured::PeakProblem& pro
     line += "  ";
     line += measured::term_name(term.term);
     line += '=';
-    line += notation::format_with_su(term.value, term.su.value_or(0.0), {rule, {}});
+    line += notation::format_with_su(term.value, term.su.value_or(0.0),
+                                     {rule, decimals_without_su(term.value)});
     line += shown_unit(term.unit);
   }
   if (result.degrees_of_freedom > 0) {

@@ -65,6 +65,18 @@ TEST(MeasuredSummaryLine, SaysWhatIsLeftOutAndHowTheLinesWeigh) {
             "zero=-0.0012(3)°  displacement=0.101(4) mm  fit 0.000632  2 warnings");
 }
 
+TEST(MeasuredSummaryLine, WithoutDegreesOfFreedomTheTermsHaveSixDigitsAndNoFit) {
+  Result r = cubic_result();
+  r.degrees_of_freedom = 0;
+  for (auto& p : r.cells.direct.parameter) p.su.reset();
+  r.instrument[0].su.reset();
+  r.instrument[0].value = -0.03134909833475456;
+  r.instrument[1].su.reset();
+  EXPECT_EQ(summary_line("x.csv", cubic_problem(), r),
+            "x.csv  cubic  12 lines  a=5.43119 Å  V=160.206 Å³  zero=-0.0313491°  "
+            "displacement=0.101200 mm");
+}
+
 TEST(MeasuredSummaryLine, AStoppedRefinementGetsItsReason) {
   struct Case {
     StopReason stop;
@@ -74,12 +86,14 @@ TEST(MeasuredSummaryLine, AStoppedRefinementGetsItsReason) {
                        Case{StopReason::iteration_limit, true}}) {
     Result r = cubic_result();
     r.stop = c.stop;
+    if (!c.figures) r.reflections.clear();  // stopped before the lines were listed
     const std::string line = summary_line("x.csv", cubic_problem(), r);
     const std::string reason(measured::stop_reason_text(c.stop));
     SCOPED_TRACE(line);
     EXPECT_TRUE(line.ends_with("  " + reason));
     EXPECT_EQ(line.find("a=") != std::string::npos, c.figures);
     EXPECT_EQ(has_figures(r), c.figures);
+    EXPECT_TRUE(line.starts_with("x.csv  cubic  12 lines  ")) << line;
   }
   Result refused = cubic_result();
   refused.usage_error = "refining 'displacement' needs the goniometer radius (mm)";
