@@ -190,6 +190,22 @@ TEST(MeasuredCommandLine, AKviInTwoThetaAgreesWithTheCardRefinementWithinItsSus)
   }
 }
 
+TEST(MeasuredCommandLine, ACardDecksDataWarningsAreToldAndStopItWithStrict) {
+  const fs::path deck = fs::path(LATFIT_GOLDEN_DIR) / "capacity_250_cards" / "MANY.KVI";
+  Sandbox sandbox;
+  sandbox.write("big.KVI", slurp(deck));
+  const std::string warning =
+      "warning: big.KVI line 203: more than 200 reflections (250): only the first 200 are used\n";
+  const RunResult run = sandbox.run_with({"--refine-in", "two-theta", "big"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.screen, warning);
+  EXPECT_TRUE(run.output.starts_with("big.KVI  orthorhombic  200 lines  ")) << run.output;
+  const RunResult strict = sandbox.run_with({"--strict", "--refine-in", "two-theta", "big"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.screen, warning + "big.KVI: stopped by --strict: 1 warning\n");
+  EXPECT_EQ(strict.output, "big.KVI  stopped by --strict: 1 warning\n");
+}
+
 TEST(MeasuredCommandLine, AKviWithRefineZeroAgreesWithTheCardsZeroFit) {
   // CUBIC.KVI refines the zero (ICORR 3); --refine zero puts the same model on a deck.
   const std::string deck = slurp(fs::path(LATFIT_EXAMPLES_DIR) / "CUBIC.KVI");
@@ -203,6 +219,48 @@ TEST(MeasuredCommandLine, AKviWithRefineZeroAgreesWithTheCardsZeroFit) {
   const nlohmann::json& zero = instrument_term(doc, "zero");
   const double card_zero = card_doc["correction"]["zero_shift"];
   EXPECT_LT(std::abs(zero["value"].get<double>() - card_zero), zero["su"].get<double>());
+}
+
+TEST(MeasuredCommandLine, TheTrendTestAndTheComparisonPointToTheMissingDisplacement) {
+  // A primitive cubic cell of 5.43 Å, displaced by 0.1 mm at 240 mm, its lines to 150°.
+  std::string text = "# system = cubic\n# wavelength = CuKa1\n# sigma = 0.002\nh,k,l,two_theta\n";
+  int lines = 0;
+  for (int n = 1; n < 80; ++n) {
+    for (int h = 0; h * h <= n; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= k; ++l) {
+          if (h * h + k * k + l * l != n) continue;
+          const double s = kCuKa1 * std::sqrt(double(n)) / (2.0 * 5.43);
+          if (s >= std::sin(75.0 / kDegrees)) continue;
+          text += std::to_string(h) + "," + std::to_string(k) + "," + std::to_string(l) + "," +
+                  fixed(two_theta(5.43, Line{h, k, l}, 0.1, 240.0)) + "\n";
+          ++lines;
+          h = k = l = n;  // one h k l for each h² + k² + l²
+        }
+  }
+  ASSERT_GT(lines, 35);
+  Sandbox sandbox;
+  sandbox.write("p.csv", text);
+  const RunResult run =
+      sandbox.run_with({"--refine", "zero", "--radius", "240", "--compare", "--json", "p.csv"});
+  EXPECT_EQ(run.status, 0) << run.screen;
+  EXPECT_NE(
+      run.screen.find(
+          "warning: p.csv: the residuals trend with 2theta: a systematic term may be missing"),
+      std::string::npos)
+      << run.screen;
+  EXPECT_NE(run.screen.find("p.csv: F test of adding displacement: F = "), std::string::npos)
+      << run.screen;
+  const nlohmann::json doc = json_of(sandbox, "p.json");
+  EXPECT_EQ(doc["refinement"]["tests"]["trend"]["significant"], true);
+  bool displacement_compared = false;
+  for (const nlohmann::json& c : doc["refinement"]["tests"]["comparisons"]) {
+    if (c["term"] != "displacement") continue;
+    displacement_compared = true;
+    EXPECT_EQ(c["in_reported_fit"], false);
+    EXPECT_LT(c["p_value"].get<double>(), 1e-6);
+  }
+  EXPECT_TRUE(displacement_compared);
 }
 
 TEST(MeasuredCommandLine, UsageErrorsNameTheOptionAndWhy) {

@@ -22,6 +22,8 @@ ProblemLines tell_measured(const driver::ProblemFiles& paths, const driver::Meas
   } else {
     for (const measured::Warning& warning : run.result->warnings)
       lines.errors.push_back("warning: " + paths.shown + ": " + warning.text);
+    for (const measured::TermComparison& comparison : run.result->comparisons)
+      lines.errors.push_back(paths.shown + ": " + measured_summary::comparison_text(comparison));
     // A refinement stopped short of converging has said so among its warnings.
     if (!measured_summary::has_figures(*run.result))
       lines.errors.push_back(paths.shown + ": " + measured_summary::stop_text(*run.result));

@@ -2,6 +2,7 @@
 
 #include <algorithm>  // for max
 #include <cmath>      // for sqrt, abs, floor, log10, isfinite
+#include <cstdio>     // for snprintf
 
 #include "lattice/crystal_system.hpp"
 #include "notation/cell_names.hpp"
@@ -69,6 +70,18 @@ std::string_view shown_unit(std::string_view unit) {
   for (const Shown& s : kShown)
     if (s.unit == unit) return s.shown;
   return unit;
+}
+
+std::string comparison_text(const measured::TermComparison& c) {
+  std::string text = "F test of ";
+  text += c.in_reported_fit ? "leaving out " : "adding ";
+  text += measured::term_name(c.term);
+  if (!c.refit_succeeded) return text + ": the refit did not converge";
+  if (c.degrees_of_freedom_with <= 0) return text + ": no degrees of freedom";
+  char p[32];
+  std::snprintf(p, sizeof p, "%.2g", c.p_value);
+  return text + ": F = " + notation::format_fixed(c.f, 1) + " on 1 and " +
+         std::to_string(c.degrees_of_freedom_with) + " degrees of freedom, p = " + p;
 }
 
 std::string summary_line(std::string_view path, const measured::PeakProblem& problem,

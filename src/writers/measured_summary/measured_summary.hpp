@@ -26,6 +26,10 @@ std::string stop_text(const measured::Result& result);
 // A unit as the summary line writes it after a value: "°", " mm", " µs/Å²"; "" for none.
 std::string_view shown_unit(std::string_view unit);
 
+// One term's F test of --compare, for standard error: "F test of adding displacement:
+// F = 1523.7 on 1 and 37 degrees of freedom, p = 3.1e-32", or why it has none.
+std::string comparison_text(const measured::TermComparison& comparison);
+
 std::string summary_line(std::string_view path, const measured::PeakProblem& problem,
                          const measured::Result& result,
                          notation::SuRule rule = notation::SuRule::rule_of_19);

@@ -101,6 +101,22 @@ TEST(MeasuredSummaryLine, AStoppedRefinementGetsItsReason) {
             "x.csv  cubic  refining 'displacement' needs the goniometer radius (mm)");
 }
 
+TEST(MeasuredSummaryLine, TellsEachFTestOfTheComparison) {
+  measured::TermComparison added{
+      Term::displacement, false, true, 30.5, 1800.25, 37, 2147.4, 3.14e-36};
+  EXPECT_EQ(comparison_text(added),
+            "F test of adding displacement: F = 2147.4 on 1 and 37 degrees of freedom, "
+            "p = 3.1e-36");
+  measured::TermComparison left_out = added;
+  left_out.term = Term::zero;
+  left_out.in_reported_fit = true;
+  left_out.p_value = 0.25;
+  EXPECT_EQ(comparison_text(left_out),
+            "F test of leaving out zero: F = 2147.4 on 1 and 37 degrees of freedom, p = 0.25");
+  left_out.refit_succeeded = false;
+  EXPECT_EQ(comparison_text(left_out), "F test of leaving out zero: the refit did not converge");
+}
+
 TEST(MeasuredSummaryLine, WritesEachUnitOfTheTerms) {
   for (const auto& [unit, shown] : {std::pair{"deg", "°"},
                                     {"mm", " mm"},
