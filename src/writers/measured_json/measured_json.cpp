@@ -235,15 +235,18 @@ void refinement(JsonWriter& w, const measured::Result& result) {
 
 void instrument(JsonWriter& w, const measured::Result& result) {
   w.begin_object();
-  for (const measured::InstrumentValue& term : result.instrument) {
-    if (measured::term_axis(term.term) != result.axis) continue;
-    w.key(kTermKeys[static_cast<std::size_t>(term.term)]);
+  // By the table's index: a result refused before the refinement has its entries unset.
+  for (std::size_t t = 0; t < measured::kTermCount; ++t) {
+    const measured::Term id = static_cast<measured::Term>(t);
+    const measured::InstrumentValue& term = result.instrument[t];
+    if (measured::term_axis(id) != result.axis) continue;
+    w.key(kTermKeys[t]);
     w.begin_object(Layout::one_line);
     w.key("value").number(term.value);
     w.key("su");
     optional_number(w, term.su);
     w.key("refined").boolean(term.refined);
-    w.key("unit").string(term.unit);
+    w.key("unit").string(measured::term_unit(id));
     w.end_object();
   }
   if (result.absorption_coefficient) {

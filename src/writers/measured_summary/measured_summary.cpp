@@ -99,14 +99,16 @@ std::string summary_line(std::string_view path, const measured::PeakProblem& pro
     if (f.unit != "°") line += ' ';
     line += f.unit;
   }
-  for (const measured::InstrumentValue& term : result.instrument) {
+  for (std::size_t t = 0; t < measured::kTermCount; ++t) {
+    const measured::Term id = static_cast<measured::Term>(t);
+    const measured::InstrumentValue& term = result.instrument[t];
     if (!term.refined) continue;
     line += "  ";
-    line += measured::term_name(term.term);
+    line += measured::term_name(id);
     line += '=';
     line += notation::format_with_su(term.value, term.su.value_or(0.0),
                                      {rule, decimals_without_su(term.value)});
-    line += shown_unit(term.unit);
+    line += shown_unit(measured::term_unit(id));
   }
   if (result.degrees_of_freedom > 0) {
     const double per_degree = result.chi2 / result.degrees_of_freedom;

@@ -134,6 +134,9 @@ TEST(MeasuredJson, AStoppedRefinementHasItsReasonAndNoCells) {
   EXPECT_TRUE(doc["direct_cell"].is_null());
   EXPECT_TRUE(doc["reciprocal_cell"].is_null());
   EXPECT_TRUE(doc["reciprocal_tensor"].is_null());
+  // The terms of the axis once each, though the refused result never set them.
+  EXPECT_EQ(doc["instrument"].size(), 5u);
+  EXPECT_EQ(doc["instrument"]["displacement"]["unit"], "mm");
 }
 
 }  // namespace

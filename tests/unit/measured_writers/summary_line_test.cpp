@@ -30,10 +30,7 @@ Result cubic_result() {
   cell[2] = {5.4311946, 0.0000016, Constraint::tied, CellParameter::a};
   for (std::size_t k = 3; k < 6; ++k) cell[k] = {90.0, {}, Constraint::fixed, CellParameter::a};
   cell[6] = {160.20604, 0.00041, Constraint::free, CellParameter::volume};
-  for (std::size_t t = 0; t < measured::kTermCount; ++t) {
-    r.instrument[t].term = static_cast<Term>(t);
-    r.instrument[t].unit = measured::term_unit(static_cast<Term>(t));
-  }
+  // The entries' own term and unit are left unset: the line goes by the table's order.
   r.instrument[0].refined = true;
   r.instrument[0].value = -0.00123;
   r.instrument[0].su = 0.00031;
