@@ -2,7 +2,7 @@
 
 #include <algorithm>  // for find
 #include <charconv>   // for from_chars
-#include <cmath>      // for isfinite, floor
+#include <cmath>      // for isfinite
 
 #include "lattice/crystal_system.hpp"
 #include "measured/emission_lines.hpp"
@@ -80,13 +80,13 @@ std::optional<std::vector<std::string_view>> comma_list(std::string_view text) {
   }
 }
 
-// A finite number, written in full.
-std::optional<double> any_number(std::string_view text) {
-  if (text.empty() || text.size() > 32) return std::nullopt;
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+// A whole number from 1, in decimal digits only.
+std::optional<std::size_t> line_number(std::string_view text) {
+  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != text.npos)
     return std::nullopt;
+  std::size_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (value == 0) return std::nullopt;
   return value;
 }
 
@@ -364,11 +364,9 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
       const auto items = comma_list(value);
       if (!items) return invalid("line numbers separated by commas");
       for (const std::string_view item : *items) {
-        const auto n = any_number(item);
-        if (!n || *n < 1 || *n != std::floor(*n) || *n > 1e15 ||
-            item.find_first_not_of("0123456789") != std::string_view::npos)
-          return invalid("line numbers from 1 separated by commas");
-        o.measured.excluded_lines.push_back(static_cast<std::size_t>(*n));
+        const auto n = line_number(item);
+        if (!n) return invalid("line numbers from 1 separated by commas");
+        o.measured.excluded_lines.push_back(*n);
       }
       break;
     }
