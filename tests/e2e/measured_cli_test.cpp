@@ -285,6 +285,8 @@ TEST(MeasuredCommandLine, UsageErrorsNameTheOptionAndWhy) {
       {{"--refine", "zero,", "si.csv"}, "latfit: invalid value 'zero,' for --refine"},
       {{"--refine-in", "d", "CUBIC.KVI"}, "latfit: invalid value 'd' for --refine-in"},
       {{"--radius", "240", "CUBIC.KVI"}, "latfit: --radius" + measured_only},
+      {{"--wavelength", "CuKa1", "--refine", "zero", "CUBIC.KVI"},
+       "CUBIC.KVI: --wavelength is for a peak list: each card carries its wavelength"},
       {{"--compare", "CUBIC.KVI"}, "latfit: --compare" + measured_only},
       {{"--cif", "si.csv"}, "latfit: --cif" + not_yet},
       {{"--html", "--refine", "zero", "CUBIC.KVI"}, "latfit: --html" + not_yet},

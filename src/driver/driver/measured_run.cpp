@@ -97,6 +97,12 @@ void read_and_refine(Files& files, const ProblemFiles& paths, bool strict,
   const bool read =
       is_peak_list(paths.data) ? read_peaks(*source, paths, run) : read_cards(*source, paths, run);
   if (!read) return;
+  if (options.wavelength && !is_peak_list(paths.data)) {
+    fail(run, paths, kUsage,
+         "--wavelength is for a peak list: each card carries its wavelength, the control "
+         "card's where it has none");
+    return;
+  }
   if (strict && !run.card_warnings.empty()) {
     const std::size_t n = run.card_warnings.size();
     fail(run, paths, kAborted,

@@ -130,7 +130,7 @@ inline constexpr std::array<Option, 33> kOptionTable = {{
     {OptionId::radius, '\0', "radius", "MM",
      "the goniometer radius in mm, which refining the displacement needs"},
     {OptionId::wavelength, '\0', "wavelength", "VALUE|LINE",
-     "the problem's default wavelength, in Å or as an emission line (CuKa1, CuKa, MoKa2, ...)"},
+     "a peak list's default wavelength, in Å or as an emission line (CuKa1, CuKa, MoKa2, ...)"},
     {OptionId::su_scale, '\0', "su-scale", "RULE",
      "scale the s.u.s of the measured-variable refinement by chi2/nu (fit, the default), only "
      "when chi2/nu exceeds 1 (at-least-one), or not at all (none)"},
