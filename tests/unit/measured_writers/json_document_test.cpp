@@ -89,6 +89,11 @@ TEST(MeasuredJson, CarriesTheRefinementTheInstrumentAndEachLine) {
   EXPECT_EQ(a["value"].get<double>(), result.cells.direct.a().value);
   EXPECT_EQ(a["su"].get<double>(), *result.cells.direct.a().su);
   EXPECT_EQ(doc["direct_cell"]["b"]["tied_to"], "a");
+  // g11 = 1/a² of a cubic cell: σ(g11) = 2σ(a)/a³ to first order, and g11 = 1/a².
+  const double av = a["value"], asu = a["su"];
+  const nlohmann::json& tensor = doc["reciprocal_tensor"];
+  EXPECT_NEAR(tensor["elements"][0].get<double>(), 1.0 / (av * av), 1e-15);
+  EXPECT_NEAR(tensor["sigma"][0].get<double>() / (2.0 * asu / (av * av * av)), 1.0, 1e-6);
   EXPECT_EQ(doc["direct_cell"]["alpha"]["constraint"], "fixed");
 
   ASSERT_EQ(doc["reflections"].size(), problem.peaks.size());
