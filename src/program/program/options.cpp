@@ -4,6 +4,9 @@
 #include <charconv>   // for from_chars
 #include <cmath>      // for isfinite
 
+#include "lattice/crystal_system.hpp"
+#include "measured/emission_lines.hpp"
+#include "measured/instrument_term.hpp"
 #include "text/printable.hpp"
 #include "version.hpp"
 
@@ -64,6 +67,77 @@ std::optional<Shard> shard_value(std::string_view text) {
   return Shard{*k, *n};
 }
 
+// The comma-separated items of `text`, none empty; empty when one is.
+std::optional<std::vector<std::string_view>> comma_list(std::string_view text) {
+  std::vector<std::string_view> items;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(start, comma - start);
+    if (item.empty()) return std::nullopt;
+    items.push_back(item);
+    if (comma == std::string_view::npos) return items;
+    start = comma + 1;
+  }
+}
+
+// A whole number from 1, in decimal digits only.
+std::optional<std::size_t> line_number(std::string_view text) {
+  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != text.npos)
+    return std::nullopt;
+  std::size_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (value == 0) return std::nullopt;
+  return value;
+}
+
+int system_code(std::string_view text) {
+  for (int code = 1; code <= 9; ++code)
+    if (text == std::to_string(code) || text == lattice::crystal_system(code)->lower_name)
+      return code;
+  return 0;
+}
+
+bool is_peak_list_name(std::string_view problem) {
+  return driver::is_peak_list(std::string(problem));
+}
+
+// The measured-variable refinement's options that cannot run; empty when they can.
+std::string check_measured(ParsedArguments& parsed) {
+  Options& o = parsed.options;
+  driver::MeasuredOptions& m = o.measured;
+  if (!o.standard_cell.empty() || o.standard_system != 0) {
+    if (m.standard) return "--standard and --standard-cell both given";
+    if (o.standard_cell.empty()) return "--standard-system needs --standard-cell";
+    if (o.standard_system == 0) return "--standard-cell needs --standard-system";
+    m.standard = measured::standard_from_cell(o.standard_system, o.standard_cell);
+    if (!m.standard)
+      return "--standard-cell: " + std::to_string(o.standard_cell.size()) +
+             " values are neither the free parameters of a " +
+             std::string(lattice::crystal_system(o.standard_system)->lower_name) +
+             " cell nor all six (positive lengths and angles)";
+  }
+  const bool any_peak_list = std::any_of(o.problems.begin(), o.problems.end(), is_peak_list_name);
+  if (o.manifest && (m.requested || !o.measured_given.empty()))
+    return o.measured_given.empty() ? "--refine is not yet for a series"
+                                    : o.measured_given[0] + " is not yet for a series";
+  if (o.manifest || !(m.requested || any_peak_list)) {
+    if (!o.measured_given.empty())
+      return o.measured_given[0] +
+             " is for the measured-variable refinement: give a peak list (.csv, .tsv, .txt), "
+             "or --refine or --refine-in with a .KVI";
+    return {};
+  }
+  for (const OptionId file : o.output_files) {
+    if (file == OptionId::json) continue;
+    return std::string(file == OptionId::cif ? "--cif" : "--html") +
+           " is not yet written for the measured-variable refinement (a peak list, or --refine "
+           "or --refine-in)";
+  }
+  if (o.format == OutputFormat::tsv)
+    return "--format tsv is not yet written for the measured-variable refinement";
+  return {};
+}
+
 std::string check_plot_name(const Options& o) {
   if (o.plot && !o.plot->ends_with(".svg") && !o.plot->ends_with(".html"))
     return "--plot " + text::in_quotes(*o.plot) + " ends neither in .svg nor in .html";
@@ -111,6 +185,20 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
     return "invalid value " + text::in_quotes(value) + " for " + std::string(written) + " (" +
            std::string(accepted) + ")";
   };
+  switch (option.id) {
+    case OptionId::radius:
+    case OptionId::wavelength:
+    case OptionId::su_scale:
+    case OptionId::standard:
+    case OptionId::standard_cell:
+    case OptionId::standard_system:
+    case OptionId::compare:
+    case OptionId::exclude:
+      o.measured_given.push_back(std::string(written));
+      break;
+    default:
+      break;
+  }
   switch (option.id) {
     case OptionId::output_dir:
       if (value.find('\0') != std::string_view::npos)
@@ -206,6 +294,82 @@ std::string apply(const Option& option, std::string_view written, std::string_vi
         return invalid("K/N, whole numbers with 1 <= K <= N");
       }
       break;
+    case OptionId::refine: {
+      std::vector<measured::Term> terms;
+      const auto items = comma_list(value);
+      if (!items) return invalid("instrument terms separated by commas, or none");
+      for (const std::string_view item : *items) {
+        if (item == "none" && items->size() == 1) break;
+        const auto term = measured::parse_term(item);
+        if (!term)
+          return "unknown instrument term " + text::in_quotes(item) + " for " +
+                 std::string(written) +
+                 " (zero, displacement, transparency, q-correction, energy-zero, tzero, difa, "
+                 "detector-angle, wavelength, difc, or none)";
+        terms.push_back(*term);
+      }
+      o.measured.refine = std::move(terms);
+      o.measured.requested = true;
+      break;
+    }
+    case OptionId::refine_in:
+      if (value != "two-theta") return invalid("two-theta, the axis of a .KVI");
+      o.measured.requested = true;
+      break;
+    case OptionId::radius: {
+      const std::optional<double> radius = positive_number(value);
+      if (!radius) return invalid("a positive number of mm");
+      o.measured.radius = radius;
+      break;
+    }
+    case OptionId::wavelength:
+      if (const auto line = measured::find_emission_line(value)) {
+        o.measured.wavelength = line->wavelength;
+      } else if (const auto lambda = positive_number(value)) {
+        o.measured.wavelength = lambda;
+      } else {
+        return invalid("a positive number of Å, or an emission line such as CuKa1");
+      }
+      break;
+    case OptionId::su_scale:
+      if (const auto rule = measured::parse_su_scale(value)) {
+        o.measured.su_scale = rule;
+      } else {
+        return invalid("fit, at-least-one or none");
+      }
+      break;
+    case OptionId::standard:
+      o.measured.standard = measured::named_standard(value);
+      if (!o.measured.standard) return invalid("si-640c");
+      break;
+    case OptionId::standard_cell: {
+      const auto items = comma_list(value);
+      if (!items || items->size() > 6) return invalid("1 to 6 numbers separated by commas");
+      o.standard_cell.clear();
+      for (const std::string_view item : *items) {
+        const auto x = positive_number(item);
+        if (!x) return invalid("1 to 6 positive numbers separated by commas");
+        o.standard_cell.push_back(*x);
+      }
+      break;
+    }
+    case OptionId::standard_system:
+      o.standard_system = system_code(value);
+      if (o.standard_system == 0) return invalid("1..9 or a name such as cubic");
+      break;
+    case OptionId::compare:
+      o.measured.compare = true;
+      break;
+    case OptionId::exclude: {
+      const auto items = comma_list(value);
+      if (!items) return invalid("line numbers separated by commas");
+      for (const std::string_view item : *items) {
+        const auto n = line_number(item);
+        if (!n) return invalid("line numbers from 1 separated by commas");
+        o.measured.excluded_lines.push_back(*n);
+      }
+      break;
+    }
     case OptionId::help:
       parsed.action = ParsedArguments::Action::help;
       break;
@@ -327,6 +491,7 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments) {
       return parsed;
   }
   if (std::string error = check_combinations(parsed); !error.empty()) return usage_error(error);
+  if (std::string error = check_measured(parsed); !error.empty()) return usage_error(error);
   return parsed;
 }
 
@@ -341,7 +506,9 @@ std::string help_text() {
       "Refines the lattice parameters of a crystal from an indexed powder pattern. Each PROBLEM "
       "is a data file, dir/NAME.KVI, or its path without the extension. Its reports, NAME.KVO "
       "(full) and NAME.KVR (short), are written beside it, and standard output gets one "
-      "summary line a problem, in the order given. Without arguments, latfit runs the problem "
+      "summary line a problem, in the order given. A PROBLEM that ends in .csv, .tsv or .txt is "
+      "a peak list, refined in the measured variable (see --refine); it writes no KVO or KVR. "
+      "Without arguments, latfit runs the problem "
       "that darvelo.mem in the current folder names, as it always has. A series runs every "
       "problem of a manifest, one summary line a row, and with --table writes its table; "
       "latfit merge joins the tables of shards into TABLE, in manifest order.",
@@ -371,6 +538,10 @@ std::string help_text() {
       "                reflection; its lines end in CR LF, or in LF for a PROBLEM\n"
       "  NAME.KVO      the full report, written by the run\n"
       "  NAME.KVR      the short report, written by the run\n"
+      "  NAME.csv      a peak list: '# key = value' settings, a header row naming\n"
+      "                the columns (h, k, l, one of two_theta, d, q, energy, tof,\n"
+      "                and sigma, wavelength, phase, use, ...), a row a line;\n"
+      "                NAME.tsv separates fields by tabs, NAME.txt by blanks\n"
       "  darvelo.mem   names the problem of a run without arguments\n"
       "\n"
       "Exit status:\n"

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/measured_run.hpp"
+
 namespace latfit::program {
 
 // A flag that asks for a file beside the reports is collected into Options::output_files.
@@ -41,6 +43,16 @@ enum class OptionId {
   plot,
   diagnostics,
   shard,
+  refine,
+  refine_in,
+  radius,
+  wavelength,
+  su_scale,
+  standard,
+  standard_cell,
+  standard_system,
+  compare,
+  exclude,
   help,
   version
 };
@@ -53,7 +65,7 @@ struct Option {
   std::string_view help;
 };
 
-inline constexpr std::array<Option, 23> kOptionTable = {{
+inline constexpr std::array<Option, 33> kOptionTable = {{
     {OptionId::output_dir, 'o', "output-dir", "DIR",
      "write the reports into DIR instead of beside each data file"},
     {OptionId::jobs, 'j', "jobs", "N",
@@ -68,11 +80,13 @@ inline constexpr std::array<Option, 23> kOptionTable = {{
      "draw neither the start-up screen nor the progress line on a terminal"},
     {OptionId::cif, '\0', "cif", "",
      "write NAME.cif beside the reports for a run that ends normally (an older one is removed "
-     "otherwise)"},
+     "otherwise; not yet written for the measured-variable refinement)"},
     {OptionId::json, '\0', "json", "", "write NAME.json beside the reports for every run"},
     {OptionId::html, '\0', "html", "",
      "write NAME.html beside the reports for every run: a self-contained page with the cell, "
-     "the residual and leverage plots, the correlations and the reflection table"},
+     "the residual and leverage plots, the correlations and the reflection table (not yet written "
+     "for the measured-variable "
+     "refinement)"},
     {OptionId::su_rule, '\0', "su-rule", "RULE",
      "round the s.u.s of the summary line and the CIF by the rule of 19 (the default), 9 or 29"},
     {OptionId::flag_leverage, '\0', "flag-leverage", "K",
@@ -105,6 +119,35 @@ inline constexpr std::array<Option, 23> kOptionTable = {{
     {OptionId::shard, '\0', "shard", "K/N",
      "with --manifest, run only rows K, K+N, K+2N, ...; the table records K/N in NAME.csv.shard "
      "for latfit merge"},
+    {OptionId::refine, '\0', "refine", "TERM[,TERM...]",
+     "refine in the measured variable, in double, with these instrument terms (zero, "
+     "displacement, transparency, q-correction, energy-zero, tzero, difa, detector-angle, "
+     "wavelength, difc; none: the cell alone); a peak list always takes this refinement, a "
+     ".KVI only with --refine or --refine-in, and it writes no KVO or KVR"},
+    {OptionId::refine_in, '\0', "refine-in", "AXIS",
+     "refine a .KVI in the measured variable, two-theta, with the terms its ICORR implies "
+     "(positive: zero; negative: q-correction; 0: none)"},
+    {OptionId::radius, '\0', "radius", "MM",
+     "the goniometer radius in mm, which refining the displacement needs"},
+    {OptionId::wavelength, '\0', "wavelength", "VALUE|LINE",
+     "a peak list's default wavelength, in Å or as an emission line (CuKa1, CuKa, MoKa2, ...)"},
+    {OptionId::su_scale, '\0', "su-scale", "RULE",
+     "scale the s.u.s of the measured-variable refinement by chi2/nu (fit, the default), only "
+     "when chi2/nu exceeds 1 (at-least-one), or not at all (none)"},
+    {OptionId::standard, '\0', "standard", "NAME",
+     "an internal standard of certified cell: si-640c (NIST SRM 640c silicon); its lines are "
+     "those of phase standard"},
+    {OptionId::standard_cell, '\0', "standard-cell", "A[,B,C,AL,BE,GA]",
+     "an internal standard of this cell (the parameters its system leaves free, or all six), "
+     "with --standard-system"},
+    {OptionId::standard_system, '\0', "standard-system", "SYSTEM",
+     "the crystal system of --standard-cell, 1..9 or a name such as cubic"},
+    {OptionId::compare, '\0', "compare", "",
+     "refit without each refined instrument term and with each the geometry allows, with the "
+     "F test of each"},
+    {OptionId::exclude, '\0', "exclude", "N[,N...]",
+     "leave the lines of these numbers (their lines in the file, as the JSON numbers them) out "
+     "of the measured-variable refinement"},
     {OptionId::help, 'h', "help", "", "print this help and exit"},
     {OptionId::version, '\0', "version", "", "print the version and exit"},
 }};
@@ -143,6 +186,11 @@ struct Options {
   std::optional<std::string> plot;  // ends in .svg or .html
   bool diagnostics = false;         // the table's m20 and flagged
   std::optional<Shard> shard;
+  // The measured-variable refinement (driver/measured_run.hpp).
+  driver::MeasuredOptions measured;
+  std::vector<double> standard_cell;  // --standard-cell, made a standard with its system
+  int standard_system = 0;
+  std::vector<std::string> measured_given;  // the options of it given, as written
 };
 
 struct ParsedArguments {

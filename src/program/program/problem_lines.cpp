@@ -33,13 +33,13 @@ std::string output_of(const std::string& shown, int status, const std::string& r
                                      : summary::summary_line(shown, reason);
 }
 
+}  // namespace
+
 std::string warning_line(const std::string& shown, const lattice::DataWarning& warning) {
   std::string line = "warning: " + shown;
   if (warning.line != 0) line += " line " + std::to_string(warning.line);
   return line + ": " + lattice::describe(warning);
 }
-
-}  // namespace
 
 driver::ProblemRunOptions problem_run_options(const Options& options) {
   driver::ProblemRunOptions run;

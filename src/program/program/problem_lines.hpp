@@ -34,6 +34,9 @@ struct Telling {
 driver::ProblemRunOptions problem_run_options(const Options& options);
 Telling telling(const Options& options);
 
+// "warning: PATH line N: WHAT", a warning about a card deck's data.
+std::string warning_line(const std::string& shown, const lattice::DataWarning& warning);
+
 ProblemLines tell(const driver::ProblemFiles& paths, const driver::ProblemRun& run,
                   const Telling& how);
 

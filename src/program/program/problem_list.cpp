@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/measured_run.hpp"
 #include "text/printable.hpp"
 
 namespace latfit::program {
@@ -74,13 +75,19 @@ std::variant<driver::ProblemFiles, std::string> problem_files(
     return text::in_quotes(argument) + " is a report, not a data file";
   driver::ProblemFiles files;
   files.data = std::string(argument);
-  if (!argument.ends_with(kData)) files.data += kData;
+  // A peak list keeps its own extension; anything else is a card deck.
+  const bool peak_list = driver::is_peak_list(files.data);
+  const std::size_t extension =
+      peak_list ? files.data.size() - files.data.rfind('.') : kData.size();
+  if (!peak_list && !argument.ends_with(kData)) files.data += kData;
   const std::size_t slash = files.data.rfind('/');
   const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
   const std::string folder = files.data.substr(0, name_start);
   const std::string name =
-      files.data.substr(name_start, files.data.size() - name_start - kData.size());
-  if (name.empty()) return "the PROBLEM " + text::in_quotes(argument) + " has no NAME before .KVI";
+      files.data.substr(name_start, files.data.size() - name_start - extension);
+  if (name.empty())
+    return "the PROBLEM " + text::in_quotes(argument) + " has no NAME before " +
+           files.data.substr(files.data.size() - extension);
 
   std::string reports = folder;
   if (output_dir) {

@@ -10,6 +10,7 @@
 
 #include "driver/run_screen.hpp"
 #include "parallel/ordered_map.hpp"
+#include "program/measured_lines.hpp"
 #include "program/problem_lines.hpp"
 #include "program/progress_line.hpp"
 #include "summary/summary.hpp"
@@ -43,6 +44,10 @@ ProblemLines run_one(Environment& environment, const std::string& argument,
                      const driver::ProblemRunOptions& run_options, const Options& options) {
   try {
     if (auto folder = folder_instead(argument, paths, options.format)) return std::move(*folder);
+    if (runs_measured(paths, options))
+      return tell_measured(
+          paths, driver::run_measured(environment.files, paths, run_options, options.measured),
+          telling(options));
     return tell(paths, driver::run_problem(environment.files, paths, run_options),
                 telling(options));
   } catch (const std::exception& failure) {
