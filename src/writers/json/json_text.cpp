@@ -50,6 +50,7 @@ bool plain(const nlohmann::ordered_json& v) {
 }  // namespace
 
 void JsonWriter::put(std::string_view text) {
+  if (text.empty()) return;  // an empty view's data may be null, which memcpy may not take
   std::memcpy(room(text.size()), text.data(), text.size());
   size_ += text.size();
 }
@@ -187,7 +188,7 @@ void JsonWriter::string(std::string_view utf8) {
   if (plain_text(utf8)) {
     char* at = room(utf8.size() + 2);
     *at = '"';
-    std::memcpy(at + 1, utf8.data(), utf8.size());
+    if (!utf8.empty()) std::memcpy(at + 1, utf8.data(), utf8.size());
     at[1 + utf8.size()] = '"';
     size_ += utf8.size() + 2;
   } else {

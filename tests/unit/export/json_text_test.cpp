@@ -62,9 +62,10 @@ TEST(JsonWriter, StringsEscapedByTheLibrary) {
   w.begin_array(json::JsonWriter::Layout::one_line);
   w.string("say \"hi\"\\\n\x01\x7f");
   w.string("Über");
-  w.string("\xff");  // not UTF-8: the caller decodes card text first
+  w.string("\xff");              // not UTF-8: the caller decodes card text first
+  w.string(std::string_view());  // empty with null data, which memcpy may not be given
   w.end_array();
-  EXPECT_EQ(w.take(), "[\"say \\\"hi\\\"\\\\\\n\\u0001\x7f\", \"Über\", \"\xef\xbf\xbd\"]\n");
+  EXPECT_EQ(w.take(), "[\"say \\\"hi\\\"\\\\\\n\\u0001\x7f\", \"Über\", \"\xef\xbf\xbd\", \"\"]\n");
 }
 
 TEST(JsonWriter, LibraryValuesBySameRules) {
