@@ -32,6 +32,11 @@ int run_strain(const CurveOptions& options, Environment& environment) {
   if (std::string error = check_curve_outputs(options.table_path, output_paths(options));
       !error.empty())
     return usage(error);
+  const std::optional<strain::XKind> kind =
+      options.x_kind ? options.x_kind : strain::guess_x_kind(options.x);
+  if (!kind)
+    return usage("cannot tell a temperature from a pressure by the column's name " +
+                 text::in_quotes(options.x) + ": give --x-kind");
   int status = 0;
   const std::optional<strain::CellTable> table = read_curve_table(options, environment, status);
   if (!table) return status;
@@ -41,11 +46,6 @@ int run_strain(const CurveOptions& options, Environment& environment) {
   };
   const strain::ColumnValues x = strain::column_values(*table, options.x, shown);
   if (!x.values) return curve_failure(options, environment, x.error, 1);
-  const std::optional<strain::XKind> kind =
-      options.x_kind ? options.x_kind : strain::guess_x_kind(options.x);
-  if (!kind)
-    return usage("cannot tell a temperature from a pressure by the column's name " +
-                 text::in_quotes(options.x) + ": give --x-kind");
   const std::size_t rows = table->cells.size();
   const std::size_t reference = options.reference.value_or(1);
   if (reference > rows)
