@@ -2,7 +2,8 @@
 
 #include <sys/stat.h>  // for stat
 
-#include <cstring>  // for strerror
+#include <algorithm>  // for count
+#include <cstring>    // for strerror
 
 #include "driver/report_commit.hpp"
 #include "driver/run.hpp"  // for driver::kFileLayerFailure
@@ -63,6 +64,8 @@ std::optional<strain::CellTable> read_curve_table(const CurveOptions& options,
 }
 
 std::string check_curve_outputs(const std::string& input, const std::vector<std::string>& outputs) {
+  if (std::count(outputs.begin(), outputs.end(), "-") > 1)
+    return "--table - and --json - cannot both be standard output";
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (outputs[i] == "-") continue;
     if (same_file(outputs[i], input))

@@ -20,7 +20,7 @@ std::optional<strain::CellTable> read_curve_table(const CurveOptions& options,
                                                   Environment& environment, int& status);
 
 // The usage error of an output that is the input (through "..", a link or a hard link) or
-// another output; empty when none is.
+// another output, or two outputs on standard output ("-"); empty when none is.
 std::string check_curve_outputs(const std::string& input, const std::vector<std::string>& outputs);
 
 // Writes each (path, text); "-" is standard output. Returns the status: 0, or

@@ -33,7 +33,13 @@ std::string fit_quantity(const std::vector<eos::EosRow>& rows, const CurveOption
     o.fixed_v0 = fixed_v0;
     o.weighted = options.weighted;
     eos::EosOutcome outcome = eos::fit_equation_of_state(rows, o);
-    if (!outcome.fit) return quantity.name + ": " + outcome.error;
+    if (!outcome.fit) {
+      // Name the model, where the fit's message does not already.
+      const std::string_view name = eos::model_name(model);
+      return quantity.name + ": " +
+             (outcome.error.starts_with(name) ? outcome.error
+                                              : std::string(name) + ": " + outcome.error);
+    }
     quantity.fits.push_back(std::move(*outcome.fit));
   }
   for (const eos::EosFit& fit : quantity.fits) {
@@ -49,7 +55,7 @@ std::string fit_quantity(const std::vector<eos::EosRow>& rows, const CurveOption
 
 int run_eos(const CurveOptions& options, Environment& environment) {
   std::vector<std::string> paths;
-  if (options.table && *options.table != "-") paths.push_back(*options.table);
+  if (options.table) paths.push_back(*options.table);
   if (options.json) paths.push_back(*options.json);
   if (std::string error = check_curve_outputs(options.table_path, paths); !error.empty()) {
     environment.standard_error.write(usage_error_text("eos: " + error));

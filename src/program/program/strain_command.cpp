@@ -17,7 +17,8 @@ namespace {
 // when neither file is named.
 std::vector<std::string> output_paths(const CurveOptions& o) {
   std::vector<std::string> paths;
-  if (o.table && *o.table != "-") paths = {*o.table, fit_path(*o.table)};
+  if (o.table) paths.push_back(*o.table);
+  if (o.table && *o.table != "-") paths.push_back(fit_path(*o.table));
   if (o.json) paths.push_back(*o.json);
   return paths;
 }
