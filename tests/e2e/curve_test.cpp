@@ -307,13 +307,14 @@ TEST(Curves, BadInputAndFitsThatCannotBeMadeStopWithStatusOne) {
        {"strain", "--x", "T"},
        "latfit strain: t.csv: principal strain 1: "},
       {"a cell that closes no lattice",
-       "T,a,b,c,alpha,beta,gamma\n1,5,6,7,90,90,90\n2,5,6,7,150,150,150\n3,5,6,7,90,90,90\n",
+       "T,a,b,c,alpha,beta,gamma\n1,5,6,7,90,90,90\n\n2,5,6,7,150,150,150\n3,5,6,7,90,90,90\n",
        {"strain", "--x", "T"},
-       "latfit strain: t.csv: row 2"},
+       "latfit strain: t.csv: row 2 (line 4): the cell's angles close no cell"},
       {"a pressure below P_c",
        kPressure,
        {"strain", "--x", "P", "--pc", "2.5"},
-       "latfit strain: t.csv: row 1: the pressure 0.000000 GPa is below the critical pressure "
+       "latfit strain: t.csv: row 1 (line 2): the pressure 0.000000 GPa is below the critical "
+       "pressure "
        "2.500000 GPa of the empirical fit"},
       {"eos with too few rows",
        "P,a,b,c,alpha,beta,gamma\n1,5,6,7,90,90,90\n2,4.9,5.9,6.9,90,90,90\n",

@@ -27,6 +27,18 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string with_table_line(const std::string& message, const strain::CellTable& table) {
+  constexpr std::string_view kRow = "row ";
+  const std::size_t at = message.find(kRow);
+  if (at == std::string::npos) return message;
+  std::size_t end = at + kRow.size(), row = 0;
+  while (end < message.size() && message[end] >= '0' && message[end] <= '9' && end - at < 13)
+    row = row * 10 + static_cast<std::size_t>(message[end++] - '0');
+  if (end == at + kRow.size() || row == 0 || row > table.line.size()) return message;
+  return message.substr(0, end) + " (line " + std::to_string(table.line[row - 1]) + ")" +
+         message.substr(end);
+}
+
 int curve_failure(const CurveOptions& options, Environment& environment, const std::string& message,
                   int status) {
   const char* name = options.command == CurveCommand::strain ? "strain" : "eos";

@@ -28,6 +28,10 @@ std::string check_curve_outputs(const std::string& input, const std::vector<std:
 int write_curve_outputs(const std::vector<std::pair<std::string, std::string>>& outputs,
                         Environment& environment);
 
+// A fit's message with the table's line after the row it names ("row 2" → "row 2 (line 4)"):
+// the rows are counted among the cells read, and skipped rows and comments move the lines.
+std::string with_table_line(const std::string& message, const strain::CellTable& table);
+
 // "latfit <command>: <message>\n" on standard error; returns `status`.
 int curve_failure(const CurveOptions& options, Environment& environment, const std::string& message,
                   int status);

@@ -66,7 +66,7 @@ int run_eos(const CurveOptions& options, Environment& environment) {
   if (!table) return status;
   const std::string shown = text::printable(options.table_path);
   const auto fail = [&](const std::string& message) {
-    return curve_failure(options, environment, shown + ": " + message, 1);
+    return curve_failure(options, environment, shown + ": " + with_table_line(message, *table), 1);
   };
   const strain::ColumnValues pressure = strain::column_values(*table, options.x, shown);
   if (!pressure.values) return curve_failure(options, environment, pressure.error, 1);

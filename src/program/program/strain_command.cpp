@@ -43,7 +43,7 @@ int run_strain(const CurveOptions& options, Environment& environment) {
   if (!table) return status;
   const std::string shown = text::printable(options.table_path);
   const auto fail = [&](const std::string& message) {
-    return curve_failure(options, environment, shown + ": " + message, 1);
+    return curve_failure(options, environment, shown + ": " + with_table_line(message, *table), 1);
   };
   const strain::ColumnValues x = strain::column_values(*table, options.x, shown);
   if (!x.values) return curve_failure(options, environment, x.error, 1);
