@@ -31,14 +31,15 @@ void add_names(const std::string& text, std::set<std::string>& names) {
   }
 }
 
-std::set<std::string> help_names() {
+// The options of one section of --help: "Options:" for a run's, or a subcommand's.
+std::set<std::string> help_names(const std::string& section = "Options:") {
   Sandbox sandbox;
   const RunResult help = sandbox.run_with({"--help"});
   EXPECT_EQ(help.status, 0);
   std::set<std::string> names;
   bool in_options = false;
   for (const std::string& line : lines_of(help.output)) {
-    if (line == "Options:") {
+    if (line == section) {
       in_options = true;
     } else if (in_options && line.empty()) {
       break;
@@ -51,12 +52,12 @@ std::set<std::string> help_names() {
   return names;
 }
 
-std::set<std::string> readme_names() {
+std::set<std::string> readme_names(const std::string& heading = "### Options") {
   std::set<std::string> names;
   bool in_options = false;
   for (const std::string& line :
        lines_of(slurp(std::filesystem::path(LATFIT_SOURCE_DIR) / "README.md"))) {
-    if (line == "### Options") {
+    if (line == heading) {
       in_options = true;
     } else if (in_options && line.starts_with("#")) {
       break;
@@ -67,14 +68,14 @@ std::set<std::string> readme_names() {
   return names;
 }
 
-std::set<std::string> manual_names() {
+std::set<std::string> manual_names(const std::string& section = ".SH OPTIONS") {
   std::set<std::string> names;
   bool in_options = false, after_tp = false;
   for (std::string line :
        lines_of(slurp(std::filesystem::path(LATFIT_SOURCE_DIR) / "doc/latfit.1"))) {
     if (line.starts_with(".SH")) {
       if (in_options) break;
-      in_options = line == ".SH OPTIONS";
+      in_options = line == section;
       continue;
     }
     if (!in_options) continue;
@@ -95,6 +96,13 @@ TEST(Documentation, HelpReadmeAndManualNameTheSameOptions) {
   EXPECT_TRUE(help.contains("-j")) << testing::PrintToString(help);
   EXPECT_EQ(readme_names(), help);
   EXPECT_EQ(manual_names(), help);
+}
+
+TEST(Documentation, HelpReadmeAndManualNameTheSameOptionsOfStrainAndEos) {
+  const std::set<std::string> help = help_names("Options of latfit strain and latfit eos:");
+  EXPECT_TRUE(help.contains("--reference")) << testing::PrintToString(help);
+  EXPECT_EQ(readme_names("### Options of latfit strain and latfit eos"), help);
+  EXPECT_EQ(manual_names(".SH STRAIN AND EQUATIONS OF STATE"), help);
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(one_printable_line(parsed.error));
     return 0;
   }
+  if (parsed.action == ParsedArguments::Action::strain ||
+      parsed.action == ParsedArguments::Action::eos) {
+    check(!parsed.curve.x.empty());
+    return 0;
+  }
   if (parsed.action != ParsedArguments::Action::run) return 0;
   const auto& options = parsed.options;
   check(!options.problems.empty());

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "driver/run.hpp"  // for driver::kFileLayerFailure
+#include "program/curve_commands.hpp"
 #include "program/options.hpp"
 #include "program/problem_list.hpp"
 #include "program/run_problems.hpp"
@@ -31,6 +32,10 @@ int run_command_line(std::span<const std::string> arguments, Environment& enviro
       return kUsageError;
     case ParsedArguments::Action::merge:
       return run_merge(parsed.options, environment);
+    case ParsedArguments::Action::strain:
+      return run_strain(parsed.curve, environment);
+    case ParsedArguments::Action::eos:
+      return run_eos(parsed.curve, environment);
     case ParsedArguments::Action::run:
       break;
   }

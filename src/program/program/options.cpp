@@ -423,6 +423,17 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments) {
   ParsedArguments parsed;
   bool only_problems = false;
   std::size_t first = 0;
+  if (!arguments.empty() && (arguments[0] == "strain" || arguments[0] == "eos")) {
+    const bool strain = arguments[0] == "strain";
+    CurveParse curve = parse_curve_arguments(strain ? CurveCommand::strain : CurveCommand::eos,
+                                             arguments.subspan(1));
+    if (!curve.error.empty()) return usage_error(std::move(curve.error));
+    parsed.action = curve.help ? ParsedArguments::Action::help
+                    : strain   ? ParsedArguments::Action::strain
+                               : ParsedArguments::Action::eos;
+    parsed.curve = std::move(curve.options);
+    return parsed;
+  }
   if (!arguments.empty() && arguments[0] == "merge") {
     parsed.action = ParsedArguments::Action::merge;
     first = 1;
@@ -495,11 +506,32 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments) {
   return parsed;
 }
 
+std::string option_help_line(char short_name, std::string_view long_name,
+                             std::string_view value_name, std::string_view help) {
+  std::string line =
+      short_name != '\0' ? std::string("  -") + short_name + ", " : std::string(6, ' ');
+  line += "--";
+  line += long_name;
+  if (!value_name.empty()) {
+    line += ' ';
+    line += value_name;
+  }
+  if (line.size() + 2 > kHelpColumn) {
+    line += '\n';
+    line.append(kHelpColumn, ' ');
+  } else {
+    line.append(kHelpColumn - line.size(), ' ');
+  }
+  return line + wrapped(help, kHelpColumn, kWidth) + "\n";
+}
+
 std::string help_text() {
   std::string text =
       "Usage: latfit [OPTIONS] PROBLEM...\n"
       "       latfit [OPTIONS] --manifest FILE\n"
       "       latfit merge [--fit MODEL] [--plot FILE] [--x COLUMN] TABLE PART...\n"
+      "       latfit strain TABLE --x COLUMN [OPTIONS]\n"
+      "       latfit eos TABLE --x COLUMN [OPTIONS]\n"
       "       latfit\n"
       "\n";
   text += wrapped(
@@ -511,26 +543,19 @@ std::string help_text() {
       "Without arguments, latfit runs the problem "
       "that darvelo.mem in the current folder names, as it always has. A series runs every "
       "problem of a manifest, one summary line a row, and with --table writes its table; "
-      "latfit merge joins the tables of shards into TABLE, in manifest order.",
+      "latfit merge joins the tables of shards into TABLE, in manifest order. latfit strain "
+      "takes a table of cells (a series' table, a CSV with the columns a b c alpha beta gamma, "
+      "or whitespace rows of x, s.u. of x, a, b, c, alpha, beta, gamma) and gives the strain "
+      "of each row against a reference row, its principal strains and axes, and their fits "
+      "against x with the expansivities or compressibilities; latfit eos fits equations of "
+      "state P(V) to such a table, and to each axis' cube. Both write a CSV table, on standard "
+      "output unless --table or --json is given; neither draws plots yet.",
       0, kWidth);
   text += "\n\nOptions:\n";
-  for (const Option& option : kOptionTable) {
-    std::string line = option.short_name != '\0' ? std::string("  -") + option.short_name + ", "
-                                                 : std::string(6, ' ');
-    line += "--";
-    line += option.long_name;
-    if (!option.value_name.empty()) {
-      line += ' ';
-      line += option.value_name;
-    }
-    if (line.size() + 2 > kHelpColumn) {
-      line += '\n';
-      line.append(kHelpColumn, ' ');
-    } else {
-      line.append(kHelpColumn - line.size(), ' ');
-    }
-    text += line + wrapped(option.help, kHelpColumn, kWidth) + "\n";
-  }
+  for (const Option& option : kOptionTable)
+    text += option_help_line(option.short_name, option.long_name, option.value_name, option.help);
+  text += '\n';
+  text += curve_options_help();
   text +=
       "\n"
       "Files:\n"

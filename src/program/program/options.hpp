@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "driver/measured_run.hpp"
+#include "program/curve_options.hpp"
 
 namespace latfit::program {
 
@@ -195,14 +196,20 @@ struct Options {
 
 struct ParsedArguments {
   // merge: `latfit merge OUT PART...`, the files in Options::problems.
-  enum class Action { run, merge, help, version, usage_error };
+  // strain, eos: `latfit strain|eos TABLE ...`, in `curve`.
+  enum class Action { run, merge, strain, eos, help, version, usage_error };
   Action action = Action::run;
   Options options;
+  CurveOptions curve;
   std::string error;  // of a usage error: one line naming the option, without its end
 };
 
 // `arguments` excludes the program's name. A run has at least one PROBLEM or a manifest.
 ParsedArguments parse_arguments(std::span<const std::string> arguments);
+
+// An option's lines in the help: its names from the left margin, its help wrapped beside them.
+std::string option_help_line(char short_name, std::string_view long_name,
+                             std::string_view value_name, std::string_view help);
 
 // The usage, every option of the table, the files and the exit statuses.
 std::string help_text();
