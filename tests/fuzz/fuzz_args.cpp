@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "driver/measured_run.hpp"
 #include "program/options.hpp"
 #include "program/problem_list.hpp"
 
@@ -74,7 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const latfit::driver::ProblemFiles& files = std::get<latfit::driver::ProblemFiles>(resolved);
     check(files.data.starts_with(argument));
-    const std::string_view name = name_of(files.data, ".KVI");
+    // A peak list keeps its own extension; a card deck's is .KVI.
+    const std::string_view data_extension =
+        latfit::driver::is_peak_list(files.data)
+            ? std::string_view(files.data).substr(files.data.rfind('.'))
+            : std::string_view(".KVI");
+    const std::string_view name = name_of(files.data, data_extension);
     check(!name.empty());
     check(name_of(files.full, ".KVO") == name && name_of(files.brief, ".KVR") == name);
     std::string reports(folder_of(files.data));
