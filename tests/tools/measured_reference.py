@@ -71,10 +71,10 @@ def cell_tensor(cell):
     return [gs[0, 0], gs[1, 1], gs[2, 2], gs[0, 1], gs[0, 2], gs[1, 2]]
 
 
-def standard_cell(spec):
-    if spec == "si-640c":
+def standard_cell(standard):
+    if standard == "si-640c":
         return [5.4311946] * 3 + [90.0] * 3
-    return spec["cell"]
+    return standard["cell"]
 
 
 def model(problem, terms, x, std_cell=None):
