@@ -6,6 +6,7 @@
 
 #include "cif/cif_writer.hpp"
 #include "json/analysis_json.hpp"
+#include "json/cell_members.hpp"
 #include "json/json_text.hpp"
 #include "lattice/card_wavelengths.hpp"
 #include "lattice/crystal_system.hpp"
@@ -202,18 +203,6 @@ void tensor(JsonWriter& w, const lattice::CellParameters& cell,
   w.end_object();
 }
 
-std::string_view constraint_name(analysis::Constraint c) {
-  switch (c) {
-    case analysis::Constraint::free:
-      return "free";
-    case analysis::Constraint::tied:
-      return "tied";
-    case analysis::Constraint::fixed:
-      return "fixed";
-  }
-  return "";
-}
-
 std::string_view wavelength_term_name(analysis::WavelengthTerm t) {
   switch (t) {
     case analysis::WavelengthTerm::added:
@@ -226,14 +215,6 @@ std::string_view wavelength_term_name(analysis::WavelengthTerm t) {
   return "";
 }
 
-constexpr std::array<JsonName, 7> kCellNames = [] {
-  const auto& n = notation::kCellParameterNames;
-  return std::array<JsonName, 7>{JsonName(n[0].long_name), JsonName(n[1].long_name),
-                                 JsonName(n[2].long_name), JsonName(n[3].long_name),
-                                 JsonName(n[4].long_name), JsonName(n[5].long_name),
-                                 JsonName(n[6].long_name)};
-}();
-
 struct Matrix7View {
   const analysis::Matrix7& m;
   double operator()(std::size_t i, std::size_t j) const { return m[i][j]; }
@@ -242,20 +223,7 @@ struct Matrix7View {
 void cell(JsonWriter& w, const analysis::CellWithUncertainty& propagated,
           analysis::WavelengthTerm term, const lattice::CellParameters& reported) {
   w.begin_object();
-  for (std::size_t p = 0; p < kCellNames.size(); ++p) {
-    const analysis::CellValue& v = propagated.parameter[p];
-    w.key(kCellNames[p]);
-    w.begin_object(Layout::one_line);
-    w.key("value").number(v.value);
-    w.key("su");
-    v.su ? w.number(*v.su) : w.null();
-    w.key("constraint").string(constraint_name(v.constraint));
-    w.key("tied_to");
-    v.constraint == analysis::Constraint::tied
-        ? w.string(kCellNames[static_cast<std::size_t>(v.governor)].text())
-        : w.null();
-    w.end_object();
-  }
+  cell_parameters(w, propagated);
   w.key("covariance");
   propagated.covariance ? matrix(w, Matrix7View{*propagated.covariance}, kInOrder) : w.null();
   w.key("wavelength_term").string(wavelength_term_name(term));
@@ -409,17 +377,7 @@ void document(JsonWriter& w, const notation::Document& in,
         "wavelength's e.s.d., there being no one wavelength to scale by");
     w.end_object();
   }
-  if (!w.not_finite().empty()) {
-    const std::vector<std::string> fields = w.not_finite();
-    w.begin_object();
-    w.key("kind").string("not_finite");
-    w.key("text").string("NaN or infinite figures, written as null");
-    w.key("fields");
-    w.begin_array(Layout::one_line);
-    for (const std::string& field : fields) w.string(field);
-    w.end_array();
-    w.end_object();
-  }
+  not_finite_note(w);
   w.end_array();
   w.end_object();
 }

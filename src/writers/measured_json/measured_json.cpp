@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "json/cell_members.hpp"
 #include "json/json_text.hpp"
 #include "lattice/crystal_system.hpp"
 #include "measured_summary/measured_summary.hpp"
@@ -283,46 +284,11 @@ void tensor(JsonWriter& w, const measured::Result& result) {
   w.end_object();
 }
 
-std::string_view constraint_name(analysis::Constraint c) {
-  switch (c) {
-    case analysis::Constraint::free:
-      return "free";
-    case analysis::Constraint::tied:
-      return "tied";
-    case analysis::Constraint::fixed:
-      return "fixed";
-  }
-  return "";
-}
-
-constexpr std::array<JsonName, 7> kCellNames = [] {
-  const auto& n = notation::kCellParameterNames;
-  return std::array<JsonName, 7>{JsonName(n[0].long_name), JsonName(n[1].long_name),
-                                 JsonName(n[2].long_name), JsonName(n[3].long_name),
-                                 JsonName(n[4].long_name), JsonName(n[5].long_name),
-                                 JsonName(n[6].long_name)};
-}();
-
 // The cell as the card deck's document has it, less what only its report holds.
 void cell(JsonWriter& w, const analysis::CellWithUncertainty& c,
           const std::array<double, analysis::cell_parameter_count>* from_standard) {
   w.begin_object();
-  for (std::size_t p = 0; p < kCellNames.size(); ++p) {
-    const analysis::CellValue& v = c.parameter[p];
-    w.key(kCellNames[p]);
-    w.begin_object(Layout::one_line);
-    w.key("value").number(v.value);
-    w.key("su");
-    optional_number(w, v.su);
-    w.key("constraint").string(constraint_name(v.constraint));
-    w.key("tied_to");
-    v.constraint == analysis::Constraint::tied
-        ? w.string(kCellNames[static_cast<std::size_t>(v.governor)].text())
-        : w.null();
-    w.key("su_from_standard");
-    from_standard ? w.number((*from_standard)[p]) : w.null();
-    w.end_object();
-  }
+  json::cell_parameters(w, c, true, from_standard);
   w.key("covariance");
   if (c.covariance) {
     w.begin_array();
@@ -400,17 +366,7 @@ void document(JsonWriter& w, const Names& names, const measured::PeakProblem& pr
   w.key("figures_of_merit").null();
   w.key("notes");
   w.begin_array();
-  if (!w.not_finite().empty()) {
-    const std::vector<std::string> fields = w.not_finite();
-    w.begin_object();
-    w.key("kind").string("not_finite");
-    w.key("text").string("NaN or infinite figures, written as null");
-    w.key("fields");
-    w.begin_array(Layout::one_line);
-    for (const std::string& field : fields) w.string(field);
-    w.end_array();
-    w.end_object();
-  }
+  json::not_finite_note(w);
   w.end_array();
   w.end_object();
 }
