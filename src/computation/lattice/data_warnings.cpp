@@ -139,9 +139,14 @@ std::string describe(const DataWarning& w) {
 std::vector<DataWarning> read_checked_data_file(records::LineReader& in, DataFileReading& reading) {
   // On the heap: the log holds a record of every kept card.
   const auto log = std::make_unique<CardLog>();
-  reading = read_data_file(in, *log);
+  return read_checked_data_file(in, reading, *log);
+}
+
+std::vector<DataWarning> read_checked_data_file(records::LineReader& in, DataFileReading& reading,
+                                                CardLog& log) {
+  reading = read_data_file(in, log);
   if (reading.stage != ReadStage::reflections) return {};
-  return data_warnings(reading.problem, *log);
+  return data_warnings(reading.problem, log);
 }
 
 }  // namespace latfit::lattice

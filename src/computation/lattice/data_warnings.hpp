@@ -46,6 +46,9 @@ std::vector<DataWarning> data_warnings(const Problem& problem, const CardLog& lo
 // its data, none unless every card was read: the one reading the command line and Python
 // share.
 std::vector<DataWarning> read_checked_data_file(records::LineReader& in, DataFileReading& reading);
+// The same, keeping the log of the cards for the caller (the measured refinement's lines).
+std::vector<DataWarning> read_checked_data_file(records::LineReader& in, DataFileReading& reading,
+                                                CardLog& log);
 
 // "2θ is negative (-3.5°): the card is skipped", without the line.
 std::string describe(const DataWarning& warning);

@@ -29,22 +29,14 @@ void fail(MeasuredRun& run, const ProblemFiles& paths, int status, const std::st
   run.failure = paths.shown + ": " + run.reason;
 }
 
-std::string whole_file(records::ByteSource& source) {
-  std::string text;
-  char buffer[65536];
-  for (std::size_t n; (n = source.read(buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 // The card deck as a peak problem; false, with the run's failure set, when it cannot be.
 bool read_cards(records::ByteSource& source, const ProblemFiles& paths, MeasuredRun& run) {
   CrLfSource cr_lf(paths.shown, source);
   records::LineReader input(paths.shown, cr_lf);
   lattice::CardLog log;
-  const lattice::DataFileReading reading = lattice::read_data_file(input, log);
+  lattice::DataFileReading reading;
+  run.card_warnings = lattice::read_checked_data_file(input, reading, log);
   if (reading.failure) records::fail_file_layer(*reading.failure);
-  if (reading.stage == lattice::ReadStage::reflections)
-    run.card_warnings = lattice::data_warnings(reading.problem, log);
   auto [problem, request] = measured::from_cards(reading.problem, log);
   run.problem = std::move(problem);
   run.request = std::move(request);
@@ -52,7 +44,7 @@ bool read_cards(records::ByteSource& source, const ProblemFiles& paths, Measured
 }
 
 bool read_peaks(records::ByteSource& source, const ProblemFiles& paths, MeasuredRun& run) {
-  const std::string text = whole_file(source);
+  const std::string text = records::read_whole(source);
   peaks::PeakListReading reading = peaks::read_peak_list(
       text, paths.shown, peaks::layout_of(paths.data).value_or(peaks::Layout::csv));
   if (!reading.problem) {

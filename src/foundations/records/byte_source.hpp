@@ -35,4 +35,12 @@ class TextSource final : public ByteSource {
   std::size_t next_ = 0;
 };
 
+// Every byte left in `source` (a peak list, a table of cells: read whole, then parsed).
+inline std::string read_whole(ByteSource& source) {
+  std::string text;
+  char buffer[65536];
+  for (std::size_t n; (n = source.read(buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  return text;
+}
+
 }  // namespace latfit::records

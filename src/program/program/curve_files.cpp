@@ -9,6 +9,7 @@
 #include "driver/run.hpp"  // for driver::kFileLayerFailure
 #include "program/command_line.hpp"
 #include "program/problem_list.hpp"  // for resolved_path
+#include "records/byte_source.hpp"
 #include "records/failure.hpp"
 #include "text/printable.hpp"
 
@@ -58,8 +59,7 @@ std::optional<strain::CellTable> read_curve_table(const CurveOptions& options,
   }
   std::string text;
   try {
-    char buffer[65536];
-    for (std::size_t n; (n = source->read(buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    text = records::read_whole(*source);
   } catch (const records::FileLayerError& failure) {
     status = curve_failure(options, environment, text::printable(failure.what()),
                            driver::kFileLayerFailure);
