@@ -33,12 +33,17 @@ std::string date_of_run() {
   return text;
 }
 
+// The CIF of a run that succeeded and may have one; otherwise none, and with a verdict against
+// it, why not.
 std::optional<std::string> cif_text(const ProblemFiles& paths, const ProblemRun& run,
-                                    const ProblemRunOptions& options) {
+                                    const ProblemRunOptions& options, std::string& why_not) {
   if (run.solution == nullptr || !lattice::succeeded(*run.solution)) return std::nullopt;
   const lattice::Problem& problem = run.reading->problem;
   const cif::CifVerdict verdict = cif::may_write_cif(problem, *run.solution, run.analysis);
-  if (!verdict.allowed) return std::nullopt;
+  if (!verdict.allowed) {
+    why_not = verdict.reason;
+    return std::nullopt;
+  }
   const std::string name = problem_name(paths);
   return cif::cif_document({name, paths.data}, problem, *run.solution, run.analysis,
                            options.su_rule);
@@ -67,15 +72,11 @@ void write_side_files(Files& files, const ProblemFiles& paths, const ProblemRunO
     }
   };
   if (options.cif) {
-    write(".cif", [&](const std::string& path) {
-      write_side_file(files, path, cif_text(paths, run, options));
-    });
+    std::string why_not;
+    const std::optional<std::string> text = cif_text(paths, run, options, why_not);
+    write(".cif", [&](const std::string& path) { write_side_file(files, path, text); });
     // A run that gets no CIF says why (an older one has been removed).
-    if (run.solution != nullptr && lattice::succeeded(*run.solution)) {
-      const cif::CifVerdict verdict =
-          cif::may_write_cif(run.reading->problem, *run.solution, run.analysis);
-      if (!verdict.allowed) run.side_file_notices.push_back("no CIF written: " + verdict.reason);
-    }
+    if (!why_not.empty()) run.side_file_notices.push_back("no CIF written: " + why_not);
   }
   if (options.json) {
     write(".json", [&](const std::string& path) {
