@@ -91,11 +91,11 @@ CifFigures gather(const notation::Document& in) {
   CifFigures f;
 
   for (const notation::CellParameterName& n : notation::kCellParameterNames)
-    f.cell.push_back({n.cif, cell_figure(in.uncertainty.direct[n.parameter])});
+    f.cell.push_back({n.cif, cell_figure(in.uncertainty().direct[n.parameter])});
   // The core dictionary has no name for V*.
   for (const notation::CellParameterName& n : notation::kCellParameterNames)
     if (!n.cif_reciprocal.empty())
-      f.cell.push_back({n.cif_reciprocal, cell_figure(in.uncertainty.reciprocal[n.parameter])});
+      f.cell.push_back({n.cif_reciprocal, cell_figure(in.uncertainty().reciprocal[n.parameter])});
 
   // θ = (2θobs − zero)/2, in double from the run's floats.
   const auto zero = static_cast<double>(solution.refinement.zero_shift);
@@ -324,13 +324,13 @@ CifVerdict verdict(const notation::Document& in) {
 
 CifVerdict may_write_cif(const lattice::Problem& problem, const lattice::Solution& solution,
                          const analysis::Analysis& analysis) {
-  return verdict({{}, problem, solution, analysis, notation::cell_of(analysis)});
+  return verdict({{}, problem, solution, analysis});
 }
 
 std::string cif_document(const notation::DocumentNames& names, const lattice::Problem& problem,
                          const lattice::Solution& solution, const analysis::Analysis& analysis,
                          notation::SuRule rule) {
-  const notation::Document in{names, problem, solution, analysis, notation::cell_of(analysis)};
+  const notation::Document in{names, problem, solution, analysis};
   // Values without an s.u. are written by their kind's rules, not by the notation's.
   const notation::SuNotation notation{rule, std::nullopt};
   const CifFigures f = gather(in);

@@ -341,11 +341,11 @@ void document(JsonWriter& w, const notation::Document& in,
   reach.table ? tensor(w, s.reciprocal_cell, &s.correction.covariance) : w.null();
   w.key("direct_tensor");
   reach.direct ? tensor(w, s.direct_cell, nullptr) : w.null();
-  const analysis::WavelengthTerm term = in.uncertainty.wavelength_term;
+  const analysis::WavelengthTerm term = in.uncertainty().wavelength_term;
   w.key("reciprocal_cell");
-  reach.direct ? cell(w, in.uncertainty.reciprocal, term, s.reciprocal_cell) : w.null();
+  reach.direct ? cell(w, in.uncertainty().reciprocal, term, s.reciprocal_cell) : w.null();
   w.key("direct_cell");
-  reach.direct ? cell(w, in.uncertainty.direct, term, s.direct_cell) : w.null();
+  reach.direct ? cell(w, in.uncertainty().direct, term, s.direct_cell) : w.null();
 
   const cif::CifVerdict verdict = cif::may_write_cif(problem, s, in.analysis);
   w.key("cif");
@@ -385,7 +385,7 @@ void document(JsonWriter& w, const notation::Document& in,
 notation::Document document_of(const notation::DocumentNames& names,
                                const lattice::Problem& problem, const lattice::Solution& solution,
                                const analysis::Analysis& analysis) {
-  return {names, problem, solution, analysis, notation::cell_of(analysis)};
+  return {names, problem, solution, analysis};
 }
 
 }  // namespace

@@ -27,18 +27,15 @@ struct Document {
   const analysis::Analysis& analysis;
   // The cell's propagated s.u.s of a run that reached its direct cell; empty for any other
   // run, whose documents give the run's own values only.
-  const analysis::CellUncertainty& uncertainty;
+  const analysis::CellUncertainty& uncertainty() const {
+    static const analysis::CellUncertainty none{};
+    return analysis.cell ? *analysis.cell : none;
+  }
 };
 
 // The exit status of a run: 0 at its normal end, 1 when it stopped on its own.
 constexpr int run_status(lattice::Stop stop) {
   return stop == lattice::Stop::none ? 0 : 1;
-}
-
-// The propagated cell of `analysis`, or an empty one for a run that did not reach its cell.
-inline const analysis::CellUncertainty& cell_of(const analysis::Analysis& analysis) {
-  static const analysis::CellUncertainty none{};
-  return analysis.cell ? *analysis.cell : none;
 }
 
 }  // namespace latfit::notation
